@@ -1,0 +1,63 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "Export/IExportObjectListener.h"
+#include "KvxWriter/SyntheticRecording.h"
+
+namespace EXPORT_TEST {
+
+// Notes the engine's reports in order: "progress N", "end", "stop", "failed".
+class CListenerDouble : public IExportObjectListener {
+public:
+    void OnExportEnd() override { events.push_back("end"); }
+    void OnExportProgress(int percent) override { progress.push_back(percent); }
+    void OnExportStop() override { events.push_back("stop"); }
+    void OnExportFailed(int) override { events.push_back("failed"); }
+
+    bool Finished() const
+    {
+        return std::find_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e == "end" || e == "stop"; }) != events.end();
+    }
+
+    std::vector<std::string> events;
+    std::vector<int> progress;
+};
+
+// Registers the GUI loop and starts the export and play loops once per test.
+void StartLoops();
+void StopLoops();
+// Runs the GUI loop until the listener heard an end or a stop, then lets
+// the reports still queued arrive.
+bool WaitForEnd(const CListenerDouble& listener, int ms = 60000);
+// Waits until a task posted now to loop has run, and the GUI loop after it.
+void Settle(int loopId);
+
+// A recording of the synthetic source (signed with the test key), named by
+// the recorders' rule in folder; its path.
+std::string MakeRecording(const std::string& folder, KVX_WRITER::SyntheticOptions options,
+                          const std::string& recorder = "REC", int channel = 2, int stream = 0);
+// Small pictures, a key frame every 2 s.
+KVX_WRITER::SyntheticOptions SmallOptions(double seconds);
+
+struct ClipCheck {
+    int records = 0;
+    int keyFrames = 0;
+    int errors = 0;         // digest, chain or signature faults
+    bool endsSigned = false;  // the last record is a valid signature
+};
+// Checks a raw clip's records against their chain and signatures.
+ClipCheck CheckClip(const std::string& path);
+// Video packets of a file by libavformat; -1 when it does not open.
+int CountVideoPackets(const std::string& path, double* seconds = nullptr);
+
+std::vector<std::string> FilesIn(const std::string& folder);
+std::string ReadBytes(const std::string& path);
+
+}  // namespace EXPORT_TEST
