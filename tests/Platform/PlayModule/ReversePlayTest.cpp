@@ -222,6 +222,37 @@ TEST(ReversePlay, ModulesShareTheProcessBudget)
     EXPECT_GT(stepThroughGroup(), share);
 }
 
+// Windows playing back keep room for the files readied after them, which
+// join later: together they stay within the process's budget.
+TEST(ReversePlay, WindowsPlayingBackLeaveRoomForTheFilesReadiedAfterThem)
+{
+    constexpr int kWindows = 4;
+    std::vector<GroupsOfFrames> hosts(2 * kWindows);
+    std::vector<std::unique_ptr<CReversePlay>> players;
+    for (GroupsOfFrames& host : hosts) {
+        host.width = 1600;
+        host.height = 900;
+        host.shownMs = 8400;
+        players.push_back(std::make_unique<CReversePlay>(host));
+    }
+    for (int i = 0; i < kWindows; ++i) {
+        players[i]->SetMayReduce(true);
+        players[i]->SetPlayingBack(true);
+    }
+    for (int step = 0; step < kGroupFrames; ++step) {
+        for (int i = 0; i < kWindows; ++i) {
+            players[i]->DecodeBlockAhead(true);
+            hosts[i].shownMs = players[i]->PreviousPicture()->timeMs;
+        }
+    }
+    for (int i = kWindows; i < 2 * kWindows; ++i)
+        ASSERT_TRUE(players[i]->DecodeBlockAhead());
+    std::size_t held = 0;
+    for (const auto& player : players)
+        held += player->HeldBytes();
+    EXPECT_LE(held, CReverseBudget::kProcessBytes);
+}
+
 // Past the first groups, the pictures of the group before take the buffers
 // of the blocks already dropped.
 TEST(ReversePlay, BlocksDroppedLendTheirBuffersToTheNextOnes)

@@ -341,7 +341,7 @@ TEST(ReverseMemory, HeldPicturesGoWhenReverseEnds)
 }
 
 // A seek in reverse leaves no picture, yet reverse ending gives the module's
-// share of the budget back.
+// share of the budget back, and the room it kept while playing back.
 TEST(ReverseMemory, ShareGoesWhenReverseEndsAfterASeek)
 {
     Player player;
@@ -353,8 +353,10 @@ TEST(ReverseMemory, ShareGoesWhenReverseEndsAfterASeek)
     player.module->Resume();
     ASSERT_TRUE(player.listener.WaitForFrames(player.listener.FrameCount() + 5));
     ASSERT_EQ(1u, CReverseBudget::Holders());
+    ASSERT_EQ(1u, CReverseBudget::PlayingBack());
     player.module->Pause();
     ASSERT_EQ(1, player.module->Seek(50.0f));
     player.module->SetPlayDirection(0);
     EXPECT_TRUE(player.listener.WaitFor([] { return CReverseBudget::Holders() == 0; }));
+    EXPECT_TRUE(player.listener.WaitFor([] { return CReverseBudget::PlayingBack() == 0; }));
 }

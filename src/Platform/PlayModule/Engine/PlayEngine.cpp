@@ -607,6 +607,7 @@ void CPlayEngine::PlayBackwardOnce()
     m_replay.Stop();
     m_reverse.SetMayReduce(true);
     m_reverse.SetKeepEvery(std::max(1, int(Speed())));
+    m_reverse.SetPlayingBack(!ClockStands());
     if (PutsOffPreroll())
         return;
     // Turned fast, the first picture back is the key frame before: whole

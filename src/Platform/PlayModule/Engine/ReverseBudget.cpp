@@ -11,6 +11,7 @@ namespace PLAY_MODULE {
 namespace {
 
 std::atomic<std::size_t> g_holders{0};
+std::atomic<std::size_t> g_playingBack{0};
 
 }  // namespace
 
@@ -26,18 +27,36 @@ void CReverseBudget::Leave()
     if (m_joined)
         --g_holders;
     m_joined = false;
+    SetPlayingBack(false);
+}
+
+void CReverseBudget::SetPlayingBack(bool playing)
+{
+    if (playing == m_playingBack)
+        return;
+    m_playingBack = playing;
+    if (playing)
+        ++g_playingBack;
+    else
+        --g_playingBack;
 }
 
 std::size_t CReverseBudget::Bytes() const
 {
     // A module about to hold pictures counts among the holders.
     const std::size_t holders = g_holders.load() + (m_joined ? 0 : 1);
-    return std::min(kModuleBytes, kProcessBytes / holders);
+    const std::size_t sharers = std::max(holders, 2 * g_playingBack.load());
+    return std::min(kModuleBytes, kProcessBytes / sharers);
 }
 
 std::size_t CReverseBudget::Holders()
 {
     return g_holders.load();
+}
+
+std::size_t CReverseBudget::PlayingBack()
+{
+    return g_playingBack.load();
 }
 
 CReverseBudget::Size CReverseBudget::FittingSize(Size picture, std::int64_t count, std::size_t bytes)

@@ -98,6 +98,9 @@ public:
     // shown group and the one before fit the module's share whole; stepping
     // keeps them whole.
     void SetMayReduce(bool mayReduce) { m_mayReduce = mayReduce; }
+    // Playing back on a running clock, the module keeps room in the budget
+    // for the file readied after it.
+    void SetPlayingBack(bool playing) { m_budget.SetPlayingBack(playing); }
     // Playing faster than normal speed: of the frames before the block's end,
     // every so many are kept (1: all).
     void SetKeepEvery(int frames) { m_keepEvery = frames; }
