@@ -52,6 +52,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -929,6 +930,13 @@ bool ReverseFromTheDaysEnd(Page& page, bool sync, std::int64_t& clickWallUs)
 
 bool g_goalsMissed = false;
 
+// Forward play's CPU per footage second by speed, Sync Play and busy loops.
+std::map<std::tuple<double, bool, bool>, double>& ForwardCpuPerFootageS()
+{
+    static std::map<std::tuple<double, bool, bool>, double> cpu;
+    return cpu;
+}
+
 std::string Joined(const std::vector<std::string>& parts)
 {
     std::string text;
@@ -997,12 +1005,18 @@ void BM_GridPlayback(benchmark::State& state)
         }
         for (const auto& [channel, frames] : pictures)
             AddChannelFigures(frames, figures, run.backward);
-        const BENCH::PlaybackFigures shown = BENCH::MeasurePlayback(pictures, run);
+        BENCH::PlaybackFigures shown = BENCH::MeasurePlayback(pictures, run);
+        shown.cpuPerFootageS = shown.footageSeconds > 0 ? cpuSeconds / shown.footageSeconds : 0;
+        // Rows run forward before reverse: reverse is held to the forward row's CPU.
+        double& forwardCpu = ForwardCpuPerFootageS()[{run.speed, run.sync, run.busy}];
+        if (!run.backward)
+            forwardCpu = shown.cpuPerFootageS;
+        run.forwardCpuPerFootageS = forwardCpu;
         const double peakMiB = BENCH::StatusMiB("VmHWM");
         const std::vector<std::string> missed = BENCH::MissedGoals(shown, run, peakMiB);
         SetCounters(state, shown, figures);
         state.counters["peak_rss_mb"] = peakMiB;
-        state.counters["cpu_per_footage_s"] = shown.footageSeconds > 0 ? cpuSeconds / shown.footageSeconds : 0;
+        state.counters["cpu_per_footage_s"] = shown.cpuPerFootageS;
         state.counters["load"] = load;
         state.counters["goals_missed"] = double(missed.size());
         if (!missed.empty()) {

@@ -26,6 +26,7 @@ struct PlaybackRun {
     bool busy = false;
     std::int64_t clickWallUs = 0;  // play (or reverse) pressed; pictures before it only set where a window stood
     int firstLargeWindow = 1 << 30;  // windows from here on are large pictures (1080p), the rest D1
+    double forwardCpuPerFootageS = 0;  // forward play of the same windows at this speed (0: not known)
 };
 
 struct PlaybackFigures {
@@ -38,6 +39,7 @@ struct PlaybackFigures {
     double offMomentMs = 0;       // farthest a window stood from the group's moment (the windows' median)
     double firstBackMs = 0;       // click to an earlier picture than the one shown, in the slowest window
     double footageSeconds = 0;    // footage played, the mean of the windows
+    double cpuPerFootageS = 0;    // CPU seconds per footage second, set by the caller
     int changes = 0;
 };
 

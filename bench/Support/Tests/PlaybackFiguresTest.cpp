@@ -80,3 +80,16 @@ TEST(PlaybackFigures, ReverseTimesTheClickToTheFirstEarlierPictureAndJudgesHolds
     // The wait for the turn is not a hold.
     EXPECT_DOUBLE_EQ(figures.holdInsideMs, 40);
 }
+
+TEST(PlaybackFigures, ReverseAtNormalSpeedIsHeldToForwardPlaysCpu)
+{
+    PlaybackRun run = ForwardRun(false);
+    run.backward = true;
+    PlaybackFigures figures = MeasurePlayback({{0, Played(0, 4000, 0)}}, run);
+    figures.cpuPerFootageS = 1.4;
+    const std::size_t unknown = MissedGoals(figures, run, 500).size();
+    run.forwardCpuPerFootageS = 1.0;
+    EXPECT_EQ(MissedGoals(figures, run, 500).size(), unknown + 1);
+    figures.cpuPerFootageS = 1.2;
+    EXPECT_EQ(MissedGoals(figures, run, 500).size(), unknown);
+}
