@@ -609,6 +609,25 @@ TEST(ReversePace, AMemberTooSlowForTheHoldAtATurnGoesBackWhenTheHoldRunsOut)
     EXPECT_LE(std::abs(shown[1].stampMs - shown[1].wallUs / 1000), 2 * kFrameMs);
 }
 
+// A member whose groups decode at half the speed they play back stands at a
+// key frame only until the group's moment comes down to what the group
+// before has decoded so far, and plays that part back from there, instead
+// of standing until the whole group is decoded.
+TEST(ReversePace, AMemberDecodingSlowerThanPlayStandsOnlyUntilTheClockMeetsItsDecoding)
+{
+    auto group = std::make_shared<CPlayClock>();
+    const std::vector<HandedOver> shown =
+        TurnedBackAt("reverse_starved.mp4", group, 1.0, 2480, std::chrono::milliseconds(2 * kFrameMs));
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(0, shown.back().stampMs);
+    // Logged with the group's moment, which runs down: about half a second
+    // at each key frame (1.5 s standing for the whole group).
+    std::int64_t longestMs = 0;
+    for (std::size_t i = 2; i < shown.size(); ++i)
+        longestMs = std::max(longestMs, (shown[i - 1].wallUs - shown[i].wallUs) / 1000);
+    EXPECT_LE(longestMs, 800);
+}
+
 // On its own clock (one that runs with the work), turned five pictures after
 // a key frame, a player stands at the turn until the group before will be
 // decoded in time: after the first picture back none waits for it.

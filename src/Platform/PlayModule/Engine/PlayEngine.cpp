@@ -822,7 +822,7 @@ void CPlayEngine::TimeBlockDecoding(std::int64_t startUs, bool whole)
 {
     const std::int64_t groupMs = GroupSpanMs();
     const std::int64_t decodedMs = m_reverse.DecodedSpanMs();
-    const bool part = m_reverse.EndsAtShown();
+    const bool part = m_reverse.HoldsGroupStartOnly();
     if (whole && !part)
         m_groupSpanMs = decodedMs;
     if (ClockStands())
@@ -856,7 +856,7 @@ bool CPlayEngine::ShowDueWhileDecoding()
         }
         next = m_reverse.ShownBlockPictureBefore(m_currentMs);
         if (!next)
-            return GivesWayToKeyFrames();
+            return GivesWayToKeyFrames() || CutsAheadAtTheClock();
         const std::int64_t lateUs = -m_clock->UsUntil(ClockTime(next->timeMs));
         if (lateUs < 0)
             return false;
@@ -885,6 +885,16 @@ bool CPlayEngine::GivesWayToKeyFrames()
         !CFramePacer::IsLate(lateUs, speed, !ClockOwner()))
         return false;
     return m_aheadGaveWay = true;
+}
+
+// With m_mutex held, the shown block used up: where late pictures are
+// passed over (faster than 1X, or in a group), the decoding ahead ends once
+// the clock's moment came down to what it decoded, as the pictures after
+// that would be passed over.
+bool CPlayEngine::CutsAheadAtTheClock()
+{
+    const bool passesOverLate = m_clock->Speed() > 1.0 || !ClockOwner();
+    return passesOverLate && m_reverse.CutAheadAt(m_clock->NowMs() - m_clockOffsetMs);
 }
 
 void CPlayEngine::ReachedEnd()

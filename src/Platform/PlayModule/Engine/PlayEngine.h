@@ -127,6 +127,7 @@ private:
     bool KeepsTurnHoldForAhead(const PlanarPicture* picture);
     bool AheadOnCourse() const;
     bool GivesWayToKeyFrames();
+    bool CutsAheadAtTheClock();
     // Reverse play or stepping back ended: its pictures and their memory go.
     void ReleaseReverse();
     bool TakeReverseEnd();

@@ -111,7 +111,8 @@ PlanarPicture CReversePlay::RecycledPicture(std::size_t bytes)
     return {};
 }
 
-// The block holds every frame from its first to m_blockEndMs; it answers
+// The block holds every frame from its first to m_blockEndMs (one cut at the
+// clock, up to where the cut came, the rest lying behind play); it answers
 // only while the shown frame lies inside that span.
 const PlanarPicture* CReversePlay::PreviousInBlock(std::int64_t current) const
 {
@@ -181,6 +182,15 @@ bool CReversePlay::StepsOnPace(std::size_t stepsLeft) const
     return double(stepsLeft - 1 + kStepsAheadOfDecoding) >= AheadShareLeft() * double(m_progress.steps);
 }
 
+bool CReversePlay::CutAheadAt(std::int64_t momentMs)
+{
+    // Kept from the group's first frame on: the block has no gap.
+    const bool whole = !m_block.empty() && m_block.front().timeMs == m_progress.firstMs;
+    if (!m_readingAhead || m_progress.steps > 0 || m_keysOnly || !whole || m_block.back().timeMs < momentMs)
+        return false;
+    return m_cutAtClock = true;
+}
+
 double CReversePlay::AheadShareLeft() const
 {
     if (!m_progress.started)
@@ -203,6 +213,7 @@ bool CReversePlay::LoadBlockBefore(std::int64_t endMs, std::size_t limitBytes)
     m_budget.Join();
     m_blockEndMs = endMs;
     m_endsAtShown = endMs == m_host.ShownMs();
+    m_cutAtClock = false;
     const bool loaded = TakeAheadKey(endMs, limitBytes) || DecodeBlockBefore(endMs, limitBytes);
     m_readingBlock = false;
     m_blocksDecoded += loaded ? 1 : 0;
@@ -330,8 +341,8 @@ bool CReversePlay::DecodeBlockBefore(std::int64_t endMs, std::size_t limitBytes)
         AVFramePtr skipped;
         for (;;) {
             if (m_readingAhead && m_host.AheadInterrupted()) {
-                m_aheadInterrupted = true;
-                return false;
+                m_aheadInterrupted = !m_cutAtClock;
+                return m_cutAtClock;
             }
             AVFramePtr frame = m_host.NextFrame();
             if (!frame || m_host.FrameTimeMs(*frame) >= endMs || m_host.Quitting())

@@ -62,6 +62,11 @@ public:
     const PlanarPicture* ShownBlockPictureFrom(std::int64_t timeMs) const;
     // While the group ahead is decoded: whether its first frame came.
     bool AheadDecodingBegun() const { return m_readingAhead && m_progress.started; }
+    // Playing back, the shown block used up: once the decoding ahead holds
+    // the picture of momentMs (the clock came down to what it decoded), it
+    // ends there, its block the group's first part, all that play still
+    // shows of it. False while it has not got there.
+    bool CutAheadAt(std::int64_t momentMs);
     // While the group ahead is decoded: the share of it still to decode (1
     // until its first frame came), and the play time of the shown block's
     // pictures before timeMs.
@@ -91,9 +96,9 @@ public:
     // given up.
     std::uint64_t BlocksDecoded() const { return m_blocksDecoded; }
     std::int64_t DecodedSpanMs() const { return m_progress.started ? m_progress.decodedMs - m_progress.firstMs : 0; }
-    // The last block decoded ends at the shown frame (after a turn or a
-    // seek): it holds the first part of its group only.
-    bool EndsAtShown() const { return m_endsAtShown; }
+    // The last block decoded holds the first part of its group only: it ends
+    // at the shown frame (after a turn or a seek) or was cut at the clock.
+    bool HoldsGroupStartOnly() const { return m_endsAtShown || m_cutAtClock; }
     // Playing back, pictures may be kept smaller than decoded, so that the
     // shown group and the one before fit the module's share whole; stepping
     // keeps them whole.
@@ -163,6 +168,7 @@ private:
     bool m_converting = false;
     bool m_readingAhead = false;
     bool m_aheadInterrupted = false;
+    bool m_cutAtClock = false;
     bool m_needReposition = false;
     bool m_readingBlock = false;
     bool m_keysOnly = false;
