@@ -658,3 +658,30 @@ TEST(ReversePace, OnItsOwnClockAPlayerTurnedJustAfterAKeyFrameStandsOnlyAtTheTur
         ASSERT_EQ(shown[0].stampMs - std::int64_t(i) * kFrameMs, shown[i].stampMs) << i;
     EXPECT_LE(LongestHoldAfterTheTurnUs(shown), 2 * kFrameMs * 1000);
 }
+
+// At 4X a player held up once for 150 ms (a new file's first pictures come
+// about so late) drops the frames it is late for and goes on with the next
+// ones, rather than standing 0.4 s for the next key frame.
+TEST(FastForwardPace, AShortLagIsCaughtUpByDroppingFramesNotAtTheNextKeyFrame)
+{
+    const std::string path = SampleWithoutBFrames("forward_short_lag.mp4", 160, 120, 150, 50);
+    ASSERT_FALSE(path.empty());
+    HandOverLog log([] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch()).count();
+    });
+    CPlayEngine engine(nullptr, &log);
+    std::atomic<int> packets{0};
+    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&packets] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(++packets == 60 ? 150 : 2));
+    })));
+    engine.SetSpeed(4.0);
+    engine.Play();
+    ASSERT_TRUE(log.WaitForEnd());
+    engine.Shutdown();
+    const std::vector<HandedOver> shown = log.Shown();
+    const bool showsBeforeTheNextKey = std::any_of(shown.begin(), shown.end(), [](const HandedOver& p) {
+        return p.stampMs > 2600 && p.stampMs < 4000;
+    });
+    EXPECT_TRUE(showsBeforeTheNextKey);
+}

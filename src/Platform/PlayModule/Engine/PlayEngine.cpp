@@ -1208,11 +1208,20 @@ bool CPlayEngine::ShouldDropLate(std::int64_t timeMs, bool key)
     if ((key && skipsToKey) || !CFramePacer::IsLate(lateUs, speed, InGroup()) || !m_pacer.ShownRecently())
         return false;
     // Skip non-key packets until the next key frame, unless one was already
-    // fed (this frame then only left the decoder late).
-    if (skipsToKey && timeMs >= m_lastKeyFedMs)
+    // fed (this frame then only left the decoder late) or the lag is short.
+    if (skipsToKey && timeMs >= m_lastKeyFedMs && LagOutlastsHalfAKeyWait(lateUs, speed))
         m_catchUp = true;
     m_currentMs = timeMs;
     return true;
+}
+
+// Late by half the wall time a group plays in at this speed: standing for
+// the next key frame beats decoding on. A shorter lag (a new file's first
+// pictures) is caught up by dropping frames as they come.
+bool CPlayEngine::LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const
+{
+    const double groupWallUs = double(GroupSpanMs()) * 1000.0 / speed;
+    return double(lateUs) * 2.0 >= groupWallUs;
 }
 
 void CPlayEngine::FillFrameInfo(PM_FRAME_INFO& info, std::int64_t timeMs, bool key, int size,
