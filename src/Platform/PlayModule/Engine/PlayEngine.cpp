@@ -477,6 +477,7 @@ void CPlayEngine::ReleaseReverse()
     m_takingOver.Set(false);
     m_readiedStanding = false;
     m_prerollWaitFromUs = INT64_MIN;
+    m_reverse.SetPlayingBack(false);
     if (!m_reverse.Holding())
         return;
     m_reverse.Release();
