@@ -12,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Source/RecordingIndexScanner.h"
 #include "Platform/PlayModule/Support/ContainerSample.h"
@@ -156,6 +157,31 @@ TEST(KeyFrameIndexBytes, InconsistentEntriesAreRefusedEvenWithAGoodChecksum)
         farEnd.endTimeMs = timeMs;
         EXPECT_FALSE(CKeyFrameIndex::FromBytes(farEnd.ToBytes()).has_value()) << timeMs;
     }
+}
+
+// Groups not in time order (10-12 s written after 12-14 s), then the clock
+// set back: each time finds its own group, and the span to the next key
+// frame in the file holds it.
+TEST(KeyFrameLookup, FindsTheKeyFrameOfATimeWhateverTheOrderOfTheEntries)
+{
+    const std::vector<CKeyFrameIndex::Entry> entries = {
+        {8000, 100}, {12'000, 200}, {10'000, 300}, {14'000, 400}, {5000, 500}, {7000, 600}};
+    const auto at = [&](std::int64_t ms, bool next) {
+        const CKeyFrameIndex::Entry* entry = KeyFrameAt(entries, ms, next);
+        return entry ? std::int64_t(entry->position) : -1;
+    };
+    EXPECT_EQ(300, at(10'000, false));
+    EXPECT_EQ(300, at(11'000, false));
+    EXPECT_EQ(400, at(11'000, true));
+    EXPECT_EQ(200, at(13'000, false));
+    EXPECT_EQ(400, at(13'000, true));
+    EXPECT_EQ(100, at(9000, false));
+    EXPECT_EQ(200, at(9000, true));
+    EXPECT_EQ(500, at(6000, false));
+    EXPECT_EQ(600, at(6000, true));
+    EXPECT_EQ(100, at(1000, false));
+    EXPECT_EQ(100, at(1000, true));
+    EXPECT_EQ(-1, at(15'000, true));
 }
 
 TEST(KvxIndexScan, ListsEveryKeyFrameRecordWithItsTimeAndPosition)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Base/SFDateTime.h"
+#include "Platform/PlayModule/PlayModule.h"
 #include "Platform/Win32/Win32Types.h"
 
 namespace PlayModuleTest {
@@ -22,6 +23,17 @@ inline _SYSTEMTIME LocalSystemTime(std::int64_t ms)
     local.wSecond = WORD(date.second);
     local.wMilliseconds = WORD(ms % 1000);
     return local;
+}
+
+// The group's time in ms since 1970; -1 when it has none.
+inline std::int64_t GroupTimeMs(PLAY_MODULE::CPlayModule& group)
+{
+    PLAY_MODULE::__DATETIME_INFO time;
+    if (group.GroupPlay_QueryGroupPlayingTime(&time) != 1)
+        return -1;
+    const std::int64_t seconds = SF_SOFT_BASE::CSFDateTime::MakeTime(
+        time.nYear, time.nMonth, time.nDay, time.nHour, time.nMinute, time.nSecond);
+    return seconds * 1000 + time.nMillisecond;
 }
 
 }  // namespace PlayModuleTest

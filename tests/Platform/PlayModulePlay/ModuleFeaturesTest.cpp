@@ -29,17 +29,6 @@ constexpr unsigned kClipStart = 1714557600;  // 2024-05-01 10:00:00 UTC
 constexpr std::int64_t kClipStartMs = std::int64_t(kClipStart) * 1000;
 constexpr std::int64_t kFrameMs = 40;
 
-// The group's time in ms since 1970; -1 when it has none.
-std::int64_t GroupTimeMs(CPlayModule& group)
-{
-    __DATETIME_INFO time;
-    if (group.GroupPlay_QueryGroupPlayingTime(&time) != 1)
-        return -1;
-    const std::int64_t seconds = SF_SOFT_BASE::CSFDateTime::MakeTime(
-        time.nYear, time.nMonth, time.nDay, time.nHour, time.nMinute, time.nSecond);
-    return seconds * 1000 + time.nMillisecond;
-}
-
 // Moves the group's clock on by wallMs at the speed given, through the
 // hand-driven wall: a turn holds the group while its members decode their
 // first pictures back, and wall time passed then moves nothing.

@@ -36,6 +36,16 @@ std::int64_t CFrameTimeline::Place(std::optional<std::int64_t> stampMs, std::int
     return timeMs;
 }
 
+bool CFrameTimeline::IsLoneStamp(std::int64_t beforeMs, std::int64_t stampMs, std::int64_t afterMs)
+{
+    return !AreNear(beforeMs, stampMs) && !AreNear(stampMs, afterMs) && AreNear(beforeMs, afterMs);
+}
+
+bool CFrameTimeline::AreNear(std::int64_t aMs, std::int64_t bMs)
+{
+    return aMs - bMs <= kMaxStepMs && bMs - aMs <= kMaxStepMs;
+}
+
 bool CFrameTimeline::InFile(std::int64_t stampMs) const
 {
     return stampMs >= -kMaxGapMs && (m_durationMs <= 0 || stampMs <= m_durationMs + kMaxGapMs);
@@ -48,6 +58,8 @@ bool CFrameTimeline::InFile(std::int64_t stampMs) const
 // in the recording (of at most kMaxGapMs).
 bool CFrameTimeline::Sane(std::int64_t stampMs, std::int64_t frameMs) const
 {
+    if (m_recordedTimes)
+        return true;
     if (!InFile(stampMs))
         return false;
     if (!m_lastSaneMs)

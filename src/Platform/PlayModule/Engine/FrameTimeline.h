@@ -5,9 +5,15 @@
 
 namespace PLAY_MODULE {
 
-// The time each decoded frame is shown at, in the order frames leave the
-// decoder: its own time stamp where that is sane, else the time after the
-// frame before it. A stamp is sane when it lies within the file and comes
+// The one rule for a picture's time. Each decoded frame, in the order
+// frames leave the decoder, is shown at its own time stamp where that is
+// sane, else at the time after the frame before it.
+// Where stamps are the times the pictures were recorded (".kvx"), every
+// stamp is sane: a recording that pauses, resumes after a crash or whose
+// clock steps goes on at its records' times. A stamp is damage there only
+// when the records after it do not bear it out (IsLoneStamp); its source
+// hands such a frame on without a stamp.
+// Other containers' stamps are sane when they lie within the file and come
 // after the last sane one, near the frame before it (or near the stamp
 // before it, which then was a true jump). Missing and garbage stamps are
 // thus never waited for nor handed out. After a restart, the first sane
@@ -16,6 +22,13 @@ class CFrameTimeline {
 public:
     // The file's length in ms (0: unknown); stamps far past it are damage.
     void SetFileLength(std::int64_t durationMs) { m_durationMs = durationMs; }
+    // The stamps are the times the pictures were recorded.
+    void SetRecordedTimes(bool recorded) { m_recordedTimes = recorded; }
+    // A recorded time far from both the one before it and the one after it
+    // while those two agree: damage, not a pause or a step of the clock.
+    static bool IsLoneStamp(std::int64_t beforeMs, std::int64_t stampMs, std::int64_t afterMs);
+    // Two times close enough to follow one another in one recording.
+    static bool AreNear(std::int64_t aMs, std::int64_t bMs);
     // Decoding starts again at a key frame: no frame comes before it, and
     // one without a sane stamp of its own is placed at fromMs.
     void Restart(std::int64_t fromMs);
@@ -30,6 +43,7 @@ private:
     bool InFile(std::int64_t stampMs) const;
 
     std::int64_t m_durationMs = 0;
+    bool m_recordedTimes = false;
     std::int64_t m_restartMs = 0;
     std::size_t m_placed = 0;
     std::optional<std::int64_t> m_lastMs;       // the time given to the frame before

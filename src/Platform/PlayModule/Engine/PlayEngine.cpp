@@ -59,6 +59,10 @@ constexpr std::uint64_t kTurnBlocks = 2;
 // The longest a file readied backward puts its decoding off for turns.
 constexpr std::int64_t kPrerollWaitUs = 2'000'000;
 constexpr int kAheadStaggerSteps = 10;
+// A picture this much further on than the clock, or back from the one shown,
+// follows a break in the recording (a pause, a resume after a crash, a
+// step of the recorder's clock).
+constexpr std::int64_t kBreakMs = 1000;
 std::atomic<int> g_enginesMade{0};
 
 // A packet without a time of its own goes to the decoder without one.
@@ -107,6 +111,7 @@ bool CPlayEngine::Start(std::unique_ptr<IMediaSource> source)
     }
     m_durationMs = std::max<std::int64_t>(0, m_source->DurationMs());
     m_timeline.SetFileLength(m_durationMs);
+    m_timeline.SetRecordedTimes(m_source->StampsAreRecordTimes());
     m_frameRate = m_source->FrameRate() > 0 ? m_source->FrameRate() : 25.0;
     if (const AVCodecParameters* params = m_source->VideoParameters()) {
         m_width = params->width;
@@ -585,6 +590,7 @@ void CPlayEngine::PlayForwardOnce()
         return;
     }
     const std::int64_t timeMs = FrameTimeMs(*frame);
+    PassOverBreak(timeMs);
     const bool waits = !DueNow(timeMs);
     if (waits) {
         PrepareFrame(*frame);
@@ -634,6 +640,7 @@ void CPlayEngine::PlayBackwardOnce()
         ReachedEndPlaying(true);
         return;
     }
+    PassOverBreak(picture->timeMs);
     if (!WaitUntilDue(picture->timeMs))
         return;
     // The picture of the moment a catch-up went to is shown however late:
@@ -1144,6 +1151,21 @@ bool CPlayEngine::WaitUntilDue(std::int64_t timeMs, bool* dueAtOnce)
         }
         m_wake.wait_for(lock, CFramePacer::WaitSlice(waitUs));
     }
+}
+
+// Playing alone, a break in the recording is passed over: its own clock
+// goes to the picture after it. A group's clock runs on, so a member holds
+// its last picture until the group's moment reaches the next one.
+void CPlayEngine::PassOverBreak(std::int64_t timeMs)
+{
+    std::lock_guard lock(m_mutex);
+    if (!ClockOwner() || m_clock->IsPaused())
+        return;
+    const std::int64_t direction = m_backward ? -1 : 1;
+    const std::int64_t aheadMs = direction * (timeMs - m_clock->NowMs());
+    const std::int64_t backMs = direction * (m_currentMs - timeMs);
+    if (aheadMs > kBreakMs || backMs > kBreakMs)
+        m_clock->Set(timeMs);
 }
 
 std::int64_t CPlayEngine::LateUs(std::int64_t timeMs) const

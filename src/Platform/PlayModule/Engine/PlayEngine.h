@@ -161,6 +161,7 @@ private:
 
     // dueAtOnce: set when the frame was due without a wait.
     bool WaitUntilDue(std::int64_t timeMs, bool* dueAtOnce = nullptr);
+    void PassOverBreak(std::int64_t timeMs);
     std::int64_t LateUs(std::int64_t timeMs) const;
     bool InGroup() const;
     bool IsLate(std::int64_t timeMs) const;

@@ -7,10 +7,11 @@
 
 namespace PLAY_MODULE {
 
-// The one rule for the key frame of a time in an index's entries (in time
-// order): without next, the last at or before timeMs (the first when all
-// are later); with next, the first after timeMs. Null when there is none:
-// no entries, or none after timeMs.
+// The one rule for the key frame of a time in an index's entries (in file
+// order; their times may go back): without next, the latest at or before
+// timeMs (the first entry when all are later); with next, the first after
+// that one in file order whose time is after timeMs. Null when there is
+// none: no entries, or none after timeMs.
 const CKeyFrameIndex::Entry* KeyFrameAt(const std::vector<CKeyFrameIndex::Entry>& entries, std::int64_t timeMs,
                                         bool next);
 

@@ -1,7 +1,10 @@
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
 
 #include "Platform/PlayModule/Format/KvxAudioPayload.h"
+#include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
+#include "Platform/PlayModule/Source/VideoTimeSpan.h"
+#include "Platform/PlayModule/Engine/FrameTimeline.h"
 #include "Platform/PlayModule/Format/KvxRecord.h"
 #include "Platform/PlayModule/Format/KvxVideoPayload.h"
 
@@ -29,6 +32,8 @@ constexpr std::uint64_t kTailBytes[] = {192u << 10, 4u << 20};
 constexpr std::uint64_t kHeadBytes = kvx::kMaxGapBytes + kvx::kMaxRecordBytes;
 // Bytes read at least by each probe that searches the last pictures when no tail holds one.
 constexpr std::uint64_t kProbeBytes = 512u << 10;
+// Records read ahead at most for the next picture's time.
+constexpr std::size_t kMaxRecordsAhead = 64;
 
 AVCodecID VideoCodecId(kvx::VideoCodec codec)
 {
@@ -77,6 +82,8 @@ bool CKvxMediaSource::Open(const std::string& path)
     if (!ReadHead())
         return false;
     ReadEndTime();
+    // The length covers every picture, also those of a clock set back.
+    m_startAbsMs = std::min(m_startAbsMs, m_earliestAbsMs);
     if (!m_audio && m_endHasSound)
         ReadLateSoundFacts();
     m_reader.SetReadLimit(CKvxFileReader::kNoLimit);
@@ -109,6 +116,7 @@ bool CKvxMediaSource::ReadHead()
             m_frameRate = video.frameRateMilli / 1000.0;
         m_startAbsMs = record.header.timeMs;
         m_endAbsMs = m_startAbsMs;
+        m_earliestAbsMs = m_startAbsMs;
     }
     return m_video != nullptr;
 }
@@ -151,6 +159,7 @@ CKvxMediaSource::Probe CKvxMediaSource::ReadLatestVideoTime(std::uint64_t from)
 {
     m_reader.Seek(from);
     Probe found = Probe::NoRecord;
+    CVideoTimeSpan times;
     KvxRecord record;
     while (m_reader.ReadNext(record)) {
         m_largestRecord = std::max<std::uint64_t>(m_largestRecord, record.TotalSize());
@@ -159,11 +168,11 @@ CKvxMediaSource::Probe CKvxMediaSource::ReadLatestVideoTime(std::uint64_t from)
             found = found == Probe::NoRecord ? Probe::NoPictures : found;
             continue;
         }
-        if (record.header.timeMs >= m_endAbsMs)
-            m_endFrom = from;
-        m_endAbsMs = std::max(m_endAbsMs, record.header.timeMs);
+        times.Add(record.header.timeMs);
         found = Probe::Pictures;
     }
+    if (TakeTimes(times))
+        m_endFrom = from;
     return found;
 }
 
@@ -172,19 +181,31 @@ CKvxMediaSource::Probe CKvxMediaSource::ReadLatestVideoTime(std::uint64_t from)
 bool CKvxMediaSource::ReadLatestVideoTimeByHeaders(std::uint64_t from)
 {
     const std::uint64_t end = m_reader.RecordsEnd();
-    std::int64_t latest = m_endAbsMs;
+    CVideoTimeSpan times;
     KvxRecordHeader header;
     while (from < end) {
         if (end - from < kvx::kHeaderSize || !m_reader.ReadHeaderAt(from, header) ||
             header.payloadSize > end - from - kvx::kHeaderSize)
             return false;
         if (header.kind == kvx::RecordKind::Video)
-            latest = std::max(latest, header.timeMs);
+            times.Add(header.timeMs);
         m_endHasSound = m_endHasSound || header.kind == kvx::RecordKind::Audio;
         from += kvx::kHeaderSize + header.payloadSize;
     }
-    m_endAbsMs = latest;
+    TakeTimes(times);
     return true;
+}
+
+// Widens the file's span by the times read; true when they reach its end.
+bool CKvxMediaSource::TakeTimes(CVideoTimeSpan& times)
+{
+    times.Finish();
+    if (!times.Latest())
+        return false;
+    m_earliestAbsMs = std::min(m_earliestAbsMs, *times.Earliest());
+    const bool reachesEnd = *times.Latest() >= m_endAbsMs;
+    m_endAbsMs = std::max(m_endAbsMs, *times.Latest());
+    return reachesEnd;
 }
 
 void CKvxMediaSource::ReadEndTime()
@@ -323,15 +344,59 @@ bool CKvxMediaSource::ToPacket(KvxRecord& record, MediaPacket& out)
 int CKvxMediaSource::ReadPacket(MediaPacket& out)
 {
     KvxRecord record;
-    while (m_reader.ReadNext(record)) {
+    while (NextRecord(record)) {
         if (m_waitForKey && !record.header.IsKeyFrame())
             continue;
         if (!ToPacket(record, out))
             continue;
         m_waitForKey = false;
+        if (out.kind == PacketKind::Video)
+            JudgeVideoTime(out);
         return 1;
     }
     return 0;
+}
+
+bool CKvxMediaSource::NextRecord(KvxRecord& record)
+{
+    if (m_ahead.empty())
+        return m_reader.ReadNext(record);
+    record = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    return true;
+}
+
+// The time of the next video record, read ahead up to it.
+std::optional<std::int64_t> CKvxMediaSource::NextVideoTime()
+{
+    for (const KvxRecord& ahead : m_ahead)
+        if (ahead.header.kind == kvx::RecordKind::Video)
+            return ahead.header.timeMs;
+    KvxRecord record;
+    while (m_ahead.size() < kMaxRecordsAhead && m_reader.ReadNext(record)) {
+        const bool video = record.header.kind == kvx::RecordKind::Video;
+        const std::int64_t timeMs = record.header.timeMs;
+        m_ahead.push_back(std::move(record));
+        if (video)
+            return timeMs;
+    }
+    return std::nullopt;
+}
+
+// A picture's record time is its time unless the records after it do not
+// bear it out: such a picture goes on without a time of its own.
+void CKvxMediaSource::JudgeVideoTime(MediaPacket& packet)
+{
+    const std::int64_t timeMs = m_startAbsMs + packet.timeMs;
+    if (m_lastVideoMs && !CFrameTimeline::AreNear(*m_lastVideoMs, timeMs)) {
+        const auto next = NextVideoTime();
+        if (next && CFrameTimeline::IsLoneStamp(*m_lastVideoMs, timeMs, *next)) {
+            packet.timed = false;
+            packet.timeMs = *m_lastVideoMs - m_startAbsMs;
+            return;
+        }
+    }
+    m_lastVideoMs = timeMs;
 }
 
 bool CKvxMediaSource::SeekKeyFrame(std::int64_t timeMs)
@@ -343,13 +408,11 @@ bool CKvxMediaSource::SeekKeyFrame(std::int64_t timeMs)
         position = CKvxIndexScanner::FindKeyFrame(m_path, m_startAbsMs + timeMs).value_or(0);
     } else if (!index->entries.empty()) {
         const std::int64_t wanted = index->absoluteTimes ? m_startAbsMs + timeMs : timeMs;
-        auto after = std::upper_bound(
-            index->entries.begin(), index->entries.end(), wanted,
-            [](std::int64_t time, const CKeyFrameIndex::Entry& entry) { return time < entry.timeMs; });
-        position = after == index->entries.begin() ? index->entries.front().position
-                                                   : std::prev(after)->position;
+        position = KeyFrameAt(index->entries, wanted, false)->position;
     }
     m_reader.Seek(position);
+    m_ahead.clear();
+    m_lastVideoMs.reset();
     m_waitForKey = true;
     return true;
 }

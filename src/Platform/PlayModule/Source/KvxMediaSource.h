@@ -5,13 +5,17 @@
 #include "Platform/PlayModule/Source/MediaSource.h"
 #include "Platform/PlayModule/Source/SharedKeyFrameIndex.h"
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace PLAY_MODULE {
 
 struct KvxRecord;
 struct KvxRecordHeader;
+struct MediaPacket;
+class CVideoTimeSpan;
 
 // Demuxer for our ".kvx" recordings: video records become Annex B packets
 // (parameter sets in band), audio, overlay, watermark and signature records
@@ -32,6 +36,7 @@ public:
     std::int64_t DurationMs() const override { return m_endAbsMs - m_startAbsMs; }
     double FrameRate() const override { return m_frameRate; }
     std::int64_t OwnStartTimeMs() const override { return m_startAbsMs; }
+    bool StampsAreRecordTimes() const override { return true; }
     std::int64_t FileSize() const override;
     std::int64_t DataEnd() override;
 
@@ -54,6 +59,10 @@ private:
     Probe ProbeLatestVideoTime(std::uint64_t from, std::uint64_t bytes);
     void TakeAudioFacts(const KvxRecord& record);
     bool ToPacket(KvxRecord& record, MediaPacket& out);
+    bool TakeTimes(CVideoTimeSpan& times);
+    bool NextRecord(KvxRecord& record);
+    std::optional<std::int64_t> NextVideoTime();
+    void JudgeVideoTime(MediaPacket& packet);
 
     std::string m_path;
     CKvxFileReader m_reader;
@@ -62,6 +71,9 @@ private:
     AVCodecParameters* m_audio = nullptr;
     std::int64_t m_startAbsMs = 0;
     std::int64_t m_endAbsMs = 0;
+    std::int64_t m_earliestAbsMs = 0;          // the earliest picture time read
+    std::deque<KvxRecord> m_ahead;             // records read ahead of the next packet
+    std::optional<std::int64_t> m_lastVideoMs; // the last picture time borne out
     double m_frameRate = 25.0;
     bool m_waitForKey = true;
     bool m_endHasSound = false;  // the records read for the end time hold sound

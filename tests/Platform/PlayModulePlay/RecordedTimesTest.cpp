@@ -1,0 +1,350 @@
+#include "LocalTimes.h"
+#include "RecordingListener.h"
+#include "TestClocks.h"
+
+#include "Platform/PlayModule/PlayModule.h"
+#include "Platform/PlayModule/Support/SampleFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <thread>
+
+using namespace PLAY_MODULE;
+using namespace PlayModuleTest;
+using PLAY_MODULE_TEST::CSampleFolder;
+
+namespace {
+
+constexpr std::int64_t kStartMs = 1451703845000;  // 2016-01-02 03:04:05 UTC
+constexpr std::int64_t kMinuteMs = 60'000;
+constexpr std::int64_t kHourMs = 60 * kMinuteMs;
+
+// A recording as a recorder leaves it, and the time each of its pictures was recorded.
+struct Spliced {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int64_t> pictureMs;
+};
+
+// Writes records (no footer), each at the time retime gives it.
+void Append(Spliced& out, const std::vector<KvxRecord>& records, std::size_t count,
+            const std::function<std::int64_t(std::int64_t)>& retime)
+{
+    for (std::size_t i = 0; i < count && i < records.size(); ++i) {
+        KvxRecordHeader header = records[i].header;
+        header.timeMs = retime(header.timeMs);
+        std::uint8_t head[kvx::kHeaderSize];
+        header.Encode(head);
+        out.bytes.insert(out.bytes.end(), head, head + kvx::kHeaderSize);
+        out.bytes.insert(out.bytes.end(), records[i].payload.begin(), records[i].payload.end());
+        if (header.kind == kvx::RecordKind::Video)
+            out.pictureMs.push_back(header.timeMs);
+    }
+}
+
+// The first video record at or after atMs: a crash cuts it off there.
+std::size_t VideoRecordAt(const std::vector<KvxRecord>& records, std::int64_t atMs)
+{
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].header.kind == kvx::RecordKind::Video && records[i].header.timeMs >= atMs)
+            return i;
+    return records.size();
+}
+
+// The records up to atMs, then the record there cut off halfway.
+void AppendCutAt(Spliced& out, const std::vector<KvxRecord>& records, std::int64_t atMs)
+{
+    const std::size_t cut = VideoRecordAt(records, atMs);
+    Append(out, records, cut, [](std::int64_t t) { return t; });
+    std::uint8_t head[kvx::kHeaderSize];
+    records[cut].header.Encode(head);
+    out.bytes.insert(out.bytes.end(), head, head + kvx::kHeaderSize);
+    out.bytes.insert(out.bytes.end(), records[cut].payload.begin(),
+                     records[cut].payload.begin() + std::ptrdiff_t(records[cut].payload.size() / 2));
+}
+
+struct ZooCase {
+    const char* name;
+    bool timesInOrder;  // backward play is checked where the times rise
+    std::function<Spliced(const CSampleFolder&)> make;
+};
+
+std::vector<KvxRecord> Recording(const CSampleFolder& folder, std::int64_t startMs, double seconds)
+{
+    KVX_WRITER::SyntheticOptions options;
+    options.startUtcMs = startMs;
+    options.seconds = seconds;
+    options.width = 160;
+    options.height = 120;
+    options.gopSeconds = 1;
+    options.bitrateKbps = 128;
+    return PLAY_MODULE_TEST::ReadAllRecords(folder.MakeKvx(options, false, "Cam01", int(startMs % 97) + 1));
+}
+
+// From 3.5 s on, the recorder's clock reads stepMs more.
+ZooCase ClockStep(const char* name, std::int64_t stepMs)
+{
+    return {name, stepMs > 0, [stepMs](const CSampleFolder& folder) {
+                Spliced out;
+                const auto records = Recording(folder, kStartMs, 6);
+                Append(out, records, records.size(),
+                       [stepMs](std::int64_t t) { return t >= kStartMs + 3500 ? t + stepMs : t; });
+                return out;
+            }};
+}
+
+// Recording stops at 3 s and goes on pauseMs later.
+ZooCase Pause(const char* name, std::int64_t pauseMs)
+{
+    return {name, true, [pauseMs](const CSampleFolder& folder) {
+                Spliced out;
+                const auto records = Recording(folder, kStartMs, 6);
+                Append(out, records, records.size(),
+                       [pauseMs](std::int64_t t) { return t >= kStartMs + 3000 ? t + pauseMs : t; });
+                return out;
+            }};
+}
+
+// A crash cuts a record off at 3.5 s; a new recording is written on into the file gapMs later.
+ZooCase Crash(const char* name, std::int64_t gapMs)
+{
+    return {name, true, [gapMs](const CSampleFolder& folder) {
+                Spliced out;
+                AppendCutAt(out, Recording(folder, kStartMs, 6), kStartMs + 3500);
+                const auto resumed = Recording(folder, kStartMs + 3500 + gapMs, 3);
+                Append(out, resumed, resumed.size(), [](std::int64_t t) { return t; });
+                return out;
+            }};
+}
+
+const ZooCase kZoo[] = {
+    Pause("Pause1s", 1000),
+    Pause("Pause8s", 8000),
+    Pause("Pause30s", 30'000),
+    Pause("Pause5min", 5 * kMinuteMs),
+    Crash("Resumed5s", 5000),
+    Crash("Resumed30s", 30'000),
+    Crash("Resumed5min", 5 * kMinuteMs),
+    {"TwoCutsInARow", true,
+     [](const CSampleFolder& folder) {
+         Spliced out;
+         AppendCutAt(out, Recording(folder, kStartMs, 6), kStartMs + 3500);
+         AppendCutAt(out, Recording(folder, kStartMs + 10'000, 3), kStartMs + 11'500);
+         const auto third = Recording(folder, kStartMs + 20'000, 4);
+         Append(out, third, third.size(), [](std::int64_t t) { return t; });
+         return out;
+     }},
+    ClockStep("ClockBack2500ms", -2500),
+    ClockStep("ClockBack5min", -5 * kMinuteMs),
+    ClockStep("ClockForward1h", kHourMs),
+    // One picture's stamp an hour off between agreeing neighbours: damage,
+    // shown at its own place in the recording.
+    {"LoneGarbageStamp", true,
+     [](const CSampleFolder& folder) {
+         Spliced out;
+         const auto records = Recording(folder, kStartMs, 6);
+         const std::size_t bad = VideoRecordAt(records, kStartMs + 2520);
+         Append(out, records, bad, [](std::int64_t t) { return t; });
+         Spliced garbage;
+         Append(garbage, records, bad + 1, [](std::int64_t t) { return t + kHourMs; });
+         out.bytes.insert(out.bytes.end(), garbage.bytes.end() - std::ptrdiff_t(records[bad].TotalSize()),
+                          garbage.bytes.end());
+         out.pictureMs.push_back(records[bad].header.timeMs);
+         const std::vector<KvxRecord> rest(records.begin() + std::ptrdiff_t(bad) + 1, records.end());
+         Append(out, rest, rest.size(), [](std::int64_t t) { return t; });
+         return out;
+     }},
+};
+
+std::vector<std::int64_t> Times(const std::vector<ShownFrame>& frames)
+{
+    std::vector<std::int64_t> times;
+    for (const ShownFrame& frame : frames)
+        times.push_back(frame.absMs);
+    return times;
+}
+
+class RecordedTimes : public ::testing::TestWithParam<ZooCase> {
+protected:
+    void SetUp() override
+    {
+        CPlayModule::SetRenderType(PM_RENDER_QT);
+        Spliced spliced = GetParam().make(m_folder);
+        pictures = spliced.pictureMs;
+        path = m_folder.File("zoo.kvx");
+        ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, spliced.bytes));
+    }
+
+    std::unique_ptr<CPlayModule> OpenFast(RecordingListener& listener)
+    {
+        auto module = std::make_unique<CPlayModule>(&listener);
+        module->SetTimeSource(std::make_shared<RushingTimeSource>());
+        if (module->Open(path.c_str()) != 1)
+            return nullptr;
+        listener.WaitFor([&] { return listener.refFinished > 0; });
+        return module;
+    }
+
+    // The picture an exact seek to the second shows: recorded then, else
+    // the last one recorded before it.
+    std::int64_t PictureAt(std::int64_t ms) const
+    {
+        std::int64_t best = INT64_MIN;
+        for (const std::int64_t picture : pictures)
+            if (picture <= ms)
+                best = std::max(best, picture);
+        return best;
+    }
+
+    CSampleFolder m_folder;
+    std::string path;
+    std::vector<std::int64_t> pictures;
+};
+
+}  // namespace
+
+// Forward at 1X, every picture in file order with its recorded time; faster,
+// every picture shown still carries its own; the length covers them all.
+TEST_P(RecordedTimes, PlayShowsEachPictureAtItsRecordedTime)
+{
+    RecordingListener listener;
+    auto module = OpenFast(listener);
+    ASSERT_TRUE(module);
+    const auto [earliest, latest] = std::minmax_element(pictures.begin(), pictures.end());
+    EXPECT_EQ(unsigned(*earliest / 1000), module->GetFileStartTime());
+    EXPECT_EQ(unsigned((*latest + 40) / 1000), module->GetFileEndTime());
+    ASSERT_EQ(1, module->Play(nullptr));
+    ASSERT_TRUE(listener.WaitForEnd());
+    EXPECT_EQ(pictures, Times(listener.Frames()));
+
+    const std::set<std::int64_t> recorded(pictures.begin(), pictures.end());
+    for (const float speed : {4.0f, 16.0f}) {
+        SCOPED_TRACE(speed);
+        RecordingListener fast;
+        auto faster = OpenFast(fast);
+        ASSERT_TRUE(faster);
+        ASSERT_EQ(1, faster->SetSpeed(speed));
+        ASSERT_EQ(1, faster->Play(nullptr));
+        ASSERT_TRUE(fast.WaitForEnd());
+        for (const std::int64_t shown : Times(fast.Frames()))
+            EXPECT_TRUE(recorded.count(shown)) << shown;
+    }
+}
+
+// Exact seeks to each whole second of the recording show the picture of
+// that moment; backward from the last picture, each in turn.
+TEST_P(RecordedTimes, SeeksAndBackwardPlayShowTheRecordedTimes)
+{
+    RecordingListener listener;
+    auto module = OpenFast(listener);
+    ASSERT_TRUE(module);
+    ASSERT_EQ(1, module->Play(nullptr));
+    module->Pause();
+    std::set<std::int64_t> seconds;
+    for (const std::int64_t picture : pictures)
+        if (PictureAt(picture / 1000 * 1000) != INT64_MIN)
+            seconds.insert(picture / 1000 * 1000);
+    for (const std::int64_t second : seconds) {
+        SCOPED_TRACE(second);
+        ASSERT_EQ(1, module->Seek(unsigned(second / 1000), 1));
+        EXPECT_EQ(PictureAt(second), module->GetCurrentPlayTimeMs());
+        EXPECT_EQ(PictureAt(second), listener.LastFrame().absMs);
+    }
+    if (!GetParam().timesInOrder)
+        return;
+    const std::int64_t lastSecond = pictures.back() / 1000;
+    const std::int64_t from = PictureAt(lastSecond * 1000);
+    ASSERT_EQ(1, module->Seek(unsigned(lastSecond), 1));
+    ASSERT_EQ(from, listener.LastFrame().absMs);
+    listener.ClearFrames();
+    ASSERT_EQ(1, module->SetPlayDirection(1));
+    module->Resume();
+    ASSERT_TRUE(listener.WaitForEnd());
+    const auto shownFirst = std::find(pictures.begin(), pictures.end(), from);
+    const std::vector<std::int64_t> backward(std::make_reverse_iterator(shownFirst), pictures.rend());
+    EXPECT_EQ(backward, Times(listener.Frames()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoo, RecordedTimes, ::testing::ValuesIn(kZoo),
+                         [](const ::testing::TestParamInfo<ZooCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Each reading 20 ms on: a clock that plays at about the pace frames are shown.
+class CreepingTimeSource : public ITimeSource {
+public:
+    std::int64_t NowUs() const override { return m_now += 20'000; }
+    std::int64_t Read() const { return m_now.load(); }
+
+private:
+    mutable std::atomic<std::int64_t> m_now{0};
+};
+
+}  // namespace
+
+// Alone, a window passes over a five-minute pause instead of standing for it.
+TEST(RecordedTimesAlone, PlayPassesOverAPause)
+{
+    CPlayModule::SetRenderType(PM_RENDER_QT);
+    CSampleFolder folder;
+    const std::string path = folder.File("paused.kvx");
+    ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, kZoo[3].make(folder).bytes));
+    RecordingListener listener;
+    CPlayModule module(&listener);
+    const auto clock = std::make_shared<CreepingTimeSource>();
+    module.SetTimeSource(clock);
+    ASSERT_EQ(1, module.Open(path.c_str()));
+    ASSERT_EQ(1, module.Play(nullptr));
+    ASSERT_TRUE(listener.WaitForEnd(1, std::chrono::seconds(120)));
+    EXPECT_LT(clock->Read(), 5 * kMinuteMs * 1000);
+}
+
+namespace {
+
+// Moves the group's hand-driven clock on in small steps until its moment reaches atMs.
+bool AdvanceGroupTo(CPlayModule& group, ManualTimeSource& wall, std::int64_t atMs)
+{
+    for (int i = 0; i < 2000 && GroupTimeMs(group) < atMs; ++i) {
+        wall.AdvanceMs(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return GroupTimeMs(group) >= atMs;
+}
+
+}  // namespace
+
+// With Sync Play a window holds its last picture through its file's pause,
+// until the group's moment reaches the picture after it.
+TEST(RecordedTimesInAGroup, AWindowHoldsItsLastPictureThroughAPause)
+{
+    CPlayModule::SetRenderType(PM_RENDER_QT);
+    CSampleFolder folder;
+    const std::string path = folder.File("paused.kvx");
+    ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, kZoo[2].make(folder).bytes));
+    RecordingListener listener;
+    CPlayModule module(&listener);
+    CPlayModule group(nullptr);
+    const auto wall = std::make_shared<ManualTimeSource>();
+    group.SetTimeSource(wall);
+    ASSERT_EQ(1, module.Open(path.c_str()));
+    ASSERT_EQ(1, module.Play(nullptr));
+    ASSERT_EQ(1, group.GroupPlay_Open());
+    ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&module));
+    ASSERT_EQ(1, group.GroupPlay_Seek(unsigned(kStartMs / 1000) + 2));
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.LastFrame().absMs == kStartMs + 2000; }));
+
+    ASSERT_TRUE(AdvanceGroupTo(group, *wall, kStartMs + 20'000));
+    ASSERT_TRUE(listener.WaitUntilQuiet());
+    // Through the pause only pictures recorded before it were shown.
+    for (const std::int64_t shown : Times(listener.Frames()))
+        EXPECT_LT(shown, kStartMs + 3000) << shown - kStartMs;
+    listener.ClearFrames();
+
+    ASSERT_TRUE(AdvanceGroupTo(group, *wall, kStartMs + 33'000));
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.FrameCount() > 0; }));
+    EXPECT_EQ(kStartMs + 33'000, listener.Frames().front().absMs);
+}
