@@ -85,14 +85,15 @@ std::vector<KvxRecord> Recording(const CSampleFolder& folder, std::int64_t start
     return PLAY_MODULE_TEST::ReadAllRecords(folder.MakeKvx(options, false, "Cam01", int(startMs % 97) + 1));
 }
 
-// From 3.5 s on, the recorder's clock reads stepMs more.
-ZooCase ClockStep(const char* name, std::int64_t stepMs)
+// From fromMs on, the records' times lie shiftMs later: a pause of event
+// recording, or the recorder's clock set forward or back.
+ZooCase Shifted(const char* name, std::int64_t fromMs, std::int64_t shiftMs)
 {
-    return {name, stepMs > 0, [stepMs](const CSampleFolder& folder) {
+    return {name, shiftMs > 0, [fromMs, shiftMs](const CSampleFolder& folder) {
                 Spliced out;
                 const auto records = Recording(folder, kStartMs, 6);
                 Append(out, records, records.size(),
-                       [stepMs](std::int64_t t) { return t >= kStartMs + 3500 ? t + stepMs : t; });
+                       [=](std::int64_t t) { return t >= kStartMs + fromMs ? t + shiftMs : t; });
                 return out;
             }};
 }
@@ -100,13 +101,13 @@ ZooCase ClockStep(const char* name, std::int64_t stepMs)
 // Recording stops at 3 s and goes on pauseMs later.
 ZooCase Pause(const char* name, std::int64_t pauseMs)
 {
-    return {name, true, [pauseMs](const CSampleFolder& folder) {
-                Spliced out;
-                const auto records = Recording(folder, kStartMs, 6);
-                Append(out, records, records.size(),
-                       [pauseMs](std::int64_t t) { return t >= kStartMs + 3000 ? t + pauseMs : t; });
-                return out;
-            }};
+    return Shifted(name, 3000, pauseMs);
+}
+
+// From 3.5 s on, the recorder's clock reads stepMs more.
+ZooCase ClockStep(const char* name, std::int64_t stepMs)
+{
+    return Shifted(name, 3500, stepMs);
 }
 
 // A crash cuts a record off at 3.5 s; a new recording is written on into the file gapMs later.
@@ -284,27 +285,6 @@ private:
     mutable std::atomic<std::int64_t> m_now{0};
 };
 
-}  // namespace
-
-// Alone, a window passes over a five-minute pause instead of standing for it.
-TEST(RecordedTimesAlone, PlayPassesOverAPause)
-{
-    CPlayModule::SetRenderType(PM_RENDER_QT);
-    CSampleFolder folder;
-    const std::string path = folder.File("paused.kvx");
-    ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, kZoo[3].make(folder).bytes));
-    RecordingListener listener;
-    CPlayModule module(&listener);
-    const auto clock = std::make_shared<CreepingTimeSource>();
-    module.SetTimeSource(clock);
-    ASSERT_EQ(1, module.Open(path.c_str()));
-    ASSERT_EQ(1, module.Play(nullptr));
-    ASSERT_TRUE(listener.WaitForEnd(1, std::chrono::seconds(120)));
-    EXPECT_LT(clock->Read(), 5 * kMinuteMs * 1000);
-}
-
-namespace {
-
 // Moves the group's hand-driven clock on in small steps until its moment reaches atMs.
 bool AdvanceGroupTo(CPlayModule& group, ManualTimeSource& wall, std::int64_t atMs)
 {
@@ -315,18 +295,40 @@ bool AdvanceGroupTo(CPlayModule& group, ManualTimeSource& wall, std::int64_t atM
     return GroupTimeMs(group) >= atMs;
 }
 
+// A recording of the zoo that pauses, played by one module.
+class PausedRecording : public ::testing::Test {
+protected:
+    void SetUp() override { CPlayModule::SetRenderType(PM_RENDER_QT); }
+    std::string Write(const ZooCase& zoo)
+    {
+        const std::string path = m_folder.File("paused.kvx");
+        return PLAY_MODULE_TEST::WriteFileBytes(path, zoo.make(m_folder).bytes) ? path : std::string();
+    }
+
+    CSampleFolder m_folder;
+    RecordingListener listener;
+    CPlayModule module{&listener};
+};
+
 }  // namespace
+
+// Alone, a window passes over a five-minute pause instead of standing for it.
+TEST_F(PausedRecording, PlayAlonePassesOverThePause)
+{
+    const std::string path = Write(kZoo[3]);
+    const auto clock = std::make_shared<CreepingTimeSource>();
+    module.SetTimeSource(clock);
+    ASSERT_EQ(1, module.Open(path.c_str()));
+    ASSERT_EQ(1, module.Play(nullptr));
+    ASSERT_TRUE(listener.WaitForEnd(1, std::chrono::seconds(120)));
+    EXPECT_LT(clock->Read(), 5 * kMinuteMs * 1000);
+}
 
 // With Sync Play a window holds its last picture through its file's pause,
 // until the group's moment reaches the picture after it.
-TEST(RecordedTimesInAGroup, AWindowHoldsItsLastPictureThroughAPause)
+TEST_F(PausedRecording, InAGroupTheWindowHoldsItsLastPictureThroughThePause)
 {
-    CPlayModule::SetRenderType(PM_RENDER_QT);
-    CSampleFolder folder;
-    const std::string path = folder.File("paused.kvx");
-    ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, kZoo[2].make(folder).bytes));
-    RecordingListener listener;
-    CPlayModule module(&listener);
+    const std::string path = Write(kZoo[2]);
     CPlayModule group(nullptr);
     const auto wall = std::make_shared<ManualTimeSource>();
     group.SetTimeSource(wall);
