@@ -237,7 +237,8 @@ TEST_P(RecordedTimes, PlayShowsEachPictureAtItsRecordedTime)
 }
 
 // Exact seeks to each whole second of the recording show the picture of
-// that moment; backward from the last picture, each in turn.
+// that moment; backward from the last picture, each in turn where the
+// times rise.
 TEST_P(RecordedTimes, SeeksAndBackwardPlayShowTheRecordedTimes)
 {
     RecordingListener listener;
@@ -255,8 +256,6 @@ TEST_P(RecordedTimes, SeeksAndBackwardPlayShowTheRecordedTimes)
         EXPECT_EQ(PictureAt(second), module->GetCurrentPlayTimeMs());
         EXPECT_EQ(PictureAt(second), listener.LastFrame().absMs);
     }
-    if (!GetParam().timesInOrder)
-        return;
     const std::int64_t lastSecond = pictures.back() / 1000;
     const std::int64_t from = PictureAt(lastSecond * 1000);
     ASSERT_EQ(1, module->Seek(unsigned(lastSecond), 1));
@@ -267,7 +266,15 @@ TEST_P(RecordedTimes, SeeksAndBackwardPlayShowTheRecordedTimes)
     ASSERT_TRUE(listener.WaitForEnd());
     const auto shownFirst = std::find(pictures.begin(), pictures.end(), from);
     const std::vector<std::int64_t> backward(std::make_reverse_iterator(shownFirst), pictures.rend());
-    EXPECT_EQ(backward, Times(listener.Frames()));
+    if (GetParam().timesInOrder) {
+        EXPECT_EQ(backward, Times(listener.Frames()));
+        return;
+    }
+    // Backward goes by time: where the clock was set back, it shows pictures
+    // of either run, each at its own time.
+    const std::set<std::int64_t> recorded(pictures.begin(), pictures.end());
+    for (const std::int64_t shown : Times(listener.Frames()))
+        EXPECT_TRUE(recorded.count(shown)) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoo, RecordedTimes, ::testing::ValuesIn(kZoo),
