@@ -224,6 +224,7 @@ void CKvxMediaSource::ReadEndTimeBefore(std::uint64_t end)
     ReadEndTimeFromTail(end);
     if (const auto recordsEnd = CKvxIndexScanner::GapBefore(m_path, m_endFrom)) {
         m_endAbsMs = m_startAbsMs;
+        m_earliestAbsMs = m_startAbsMs;
         ReadEndTimeFromTail(*recordsEnd);
     }
 }
