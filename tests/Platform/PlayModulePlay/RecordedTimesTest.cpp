@@ -236,8 +236,8 @@ TEST_P(RecordedTimes, PlayShowsEachPictureAtItsRecordedTime)
     }
 }
 
-// Exact seeks to each whole second of the recording show the picture of
-// that moment; backward from the last picture, each in turn where the
+// Exact seeks to whole seconds of the recording show the picture of that
+// moment; backward from the last picture, each in turn where the
 // times rise.
 TEST_P(RecordedTimes, SeeksAndBackwardPlayShowTheRecordedTimes)
 {
@@ -247,9 +247,12 @@ TEST_P(RecordedTimes, SeeksAndBackwardPlayShowTheRecordedTimes)
     ASSERT_EQ(1, module->Play(nullptr));
     module->Pause();
     std::set<std::int64_t> seconds;
+    // Each picture's second and the one after it: inside a break, where
+    // nothing was recorded, the last picture before it.
     for (const std::int64_t picture : pictures)
-        if (PictureAt(picture / 1000 * 1000) != INT64_MIN)
-            seconds.insert(picture / 1000 * 1000);
+        for (const std::int64_t second : {picture / 1000 * 1000, picture / 1000 * 1000 + 1000})
+            if (PictureAt(second) != INT64_MIN)
+                seconds.insert(second);
     for (const std::int64_t second : seconds) {
         SCOPED_TRACE(second);
         ASSERT_EQ(1, module->Seek(unsigned(second / 1000), 1));

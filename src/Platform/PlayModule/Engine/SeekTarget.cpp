@@ -34,14 +34,16 @@ bool CSeekTarget::Drops(std::int64_t timeMs, std::int64_t durationMs) const
 AVFramePtr CSeekTarget::Pass(AVFramePtr frame, std::int64_t timeMs, std::int64_t durationMs,
                              AVFramePtr& held)
 {
-    if (Drops(timeMs, durationMs)) {
-        if (!m_inclusive)
+    if (Drops(timeMs, durationMs) && !StepsBack(timeMs)) {
+        if (!m_inclusive) {
             m_lastDropped = std::move(frame);
+            m_lastDroppedMs = timeMs;
+        }
         return nullptr;
     }
     // A duration rounded to whole ms may end a frame before the next begins:
     // a target between them still lies in the dropped one.
-    const bool startsLater = timeMs > m_untilMs;
+    const bool startsLater = timeMs > m_untilMs || StepsBack(timeMs);
     AVFramePtr lastDropped = std::move(m_lastDropped);
     Clear();
     if (lastDropped && startsLater) {
@@ -49,6 +51,11 @@ AVFramePtr CSeekTarget::Pass(AVFramePtr frame, std::int64_t timeMs, std::int64_t
         return lastDropped;
     }
     return frame;
+}
+
+bool CSeekTarget::StepsBack(std::int64_t timeMs) const
+{
+    return m_lastDropped && timeMs < m_lastDroppedMs;
 }
 
 AVFramePtr CSeekTarget::Finish()

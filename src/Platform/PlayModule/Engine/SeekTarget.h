@@ -12,7 +12,9 @@ namespace PLAY_MODULE {
 class CSeekTarget {
 public:
     // Drops frames that end at or before timeMs; the last of them is shown
-    // when the next starts after timeMs, or when no frame follows.
+    // when the next starts after timeMs or before it (the recorder's clock
+    // was set back: the pictures up to the step hold none later), or when
+    // no frame follows.
     void DropEndingBy(std::int64_t timeMs);
     // Drops frames at or before timeMs (play resumes after the shown one).
     void DropThrough(std::int64_t timeMs);
@@ -27,10 +29,12 @@ public:
 
 private:
     bool Drops(std::int64_t timeMs, std::int64_t durationMs) const;
+    bool StepsBack(std::int64_t timeMs) const;
 
     std::int64_t m_untilMs = INT64_MIN;
     bool m_inclusive = false;
     AVFramePtr m_lastDropped;
+    std::int64_t m_lastDroppedMs = INT64_MIN;
 };
 
 }  // namespace PLAY_MODULE

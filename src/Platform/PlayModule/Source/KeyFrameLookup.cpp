@@ -4,14 +4,14 @@ namespace PLAY_MODULE {
 
 namespace {
 
-// The latest entry at or before timeMs, the first in file order of equal
+// The latest entry at or before timeMs, the last in file order of equal
 // times; null when every entry is later.
 const CKeyFrameIndex::Entry* LatestAtOrBefore(const std::vector<CKeyFrameIndex::Entry>& entries,
                                               std::int64_t timeMs)
 {
     const CKeyFrameIndex::Entry* found = nullptr;
     for (const CKeyFrameIndex::Entry& entry : entries)
-        if (entry.timeMs <= timeMs && (!found || entry.timeMs > found->timeMs))
+        if (entry.timeMs <= timeMs && (!found || entry.timeMs >= found->timeMs))
             found = &entry;
     return found;
 }
