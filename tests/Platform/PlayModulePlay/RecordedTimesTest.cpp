@@ -142,6 +142,17 @@ const ZooCase kZoo[] = {
     ClockStep("ClockBack2500ms", -2500),
     ClockStep("ClockBack5min", -5 * kMinuteMs),
     ClockStep("ClockForward1h", kHourMs),
+    // The groups of 2-3 s and 3-4 s written the other way round.
+    {"GroupsSwapped", false,
+     [](const CSampleFolder& folder) {
+         Spliced out;
+         const auto records = Recording(folder, kStartMs, 6);
+         Append(out, records, records.size(), [](std::int64_t t) {
+             const std::int64_t ms = t - kStartMs;
+             return ms >= 2000 && ms < 3000 ? t + 1000 : ms >= 3000 && ms < 4000 ? t - 1000 : t;
+         });
+         return out;
+     }},
     // One picture's stamp an hour off between agreeing neighbours: damage,
     // shown at its own place in the recording.
     {"LoneGarbageStamp", true,
@@ -305,8 +316,8 @@ bool AdvanceGroupTo(CPlayModule& group, ManualTimeSource& wall, std::int64_t atM
     return GroupTimeMs(group) >= atMs;
 }
 
-// A recording of the zoo that pauses, played by one module.
-class PausedRecording : public ::testing::Test {
+// One recording of the zoo, played by one module.
+class ZooRecording : public ::testing::Test {
 protected:
     void SetUp() override { CPlayModule::SetRenderType(PM_RENDER_QT); }
     std::string Write(const ZooCase& zoo)
@@ -323,7 +334,7 @@ protected:
 }  // namespace
 
 // Alone, a window passes over a five-minute pause instead of standing for it.
-TEST_F(PausedRecording, PlayAlonePassesOverThePause)
+TEST_F(ZooRecording, PlayAlonePassesOverThePause)
 {
     const std::string path = Write(kZoo[3]);
     const auto clock = std::make_shared<CreepingTimeSource>();
@@ -336,7 +347,7 @@ TEST_F(PausedRecording, PlayAlonePassesOverThePause)
 
 // With Sync Play a window holds its last picture through its file's pause,
 // until the group's moment reaches the picture after it.
-TEST_F(PausedRecording, InAGroupTheWindowHoldsItsLastPictureThroughThePause)
+TEST_F(ZooRecording, InAGroupTheWindowHoldsItsLastPictureThroughThePause)
 {
     const std::string path = Write(kZoo[2]);
     CPlayModule group(nullptr);
@@ -359,4 +370,26 @@ TEST_F(PausedRecording, InAGroupTheWindowHoldsItsLastPictureThroughThePause)
     ASSERT_TRUE(AdvanceGroupTo(group, *wall, kStartMs + 33'000));
     ASSERT_TRUE(listener.WaitFor([&] { return listener.FrameCount() > 0; }));
     EXPECT_EQ(kStartMs + 33'000, listener.Frames().front().absMs);
+}
+
+// An export's span where groups are swapped: from the key frame of its
+// start to the next one in the file after the one of its end; for 3 s it
+// holds the group of 3-4 s, written before that of 2-3 s.
+TEST_F(ZooRecording, TheSpanOfATimeHoldsItsGroupWhereGroupsAreSwapped)
+{
+    const std::string path = Write(kZoo[11]);
+    ASSERT_EQ(1, module.Open(path.c_str()));
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.refFinished > 0; }));
+    FRAME_POS first;
+    FRAME_POS next;
+    ASSERT_EQ(1, module.GetKeyFramePos(unsigned(kStartMs / 1000) + 3, &first));
+    ASSERT_EQ(1, module.GetNextKeyFramePos(unsigned(kStartMs / 1000) + 3, &next));
+    EXPECT_EQ(kStartMs + 3000, first.nFrameTimeMs);
+    EXPECT_EQ(kStartMs + 4000, next.nFrameTimeMs);
+    std::int64_t keyOfThree = -1;
+    for (const KvxRecord& record : PLAY_MODULE_TEST::ReadAllRecords(path))
+        if (record.header.IsKeyFrame() && record.header.timeMs == kStartMs + 3000)
+            keyOfThree = std::int64_t(record.offset);
+    EXPECT_EQ(keyOfThree, first.nFilePos);
+    EXPECT_LT(first.nFilePos, next.nFilePos);
 }
