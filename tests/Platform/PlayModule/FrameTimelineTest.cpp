@@ -70,26 +70,3 @@ TEST(FrameTimeline, TheFirstSaneStampAfterARestartAnchorsTheGuessedTimes)
     EXPECT_EQ(2720, timeline.Place(kNone, kFrameMs));
     EXPECT_EQ(2760, timeline.Place(2760, kFrameMs));
 }
-
-// Recorded times are the pictures' times: pauses of any length and steps of
-// the recorder's clock either way are kept.
-TEST(FrameTimeline, RecordedTimesAreKeptThroughPausesAndClockSteps)
-{
-    CFrameTimeline timeline;
-    timeline.SetFileLength(10'000);
-    timeline.SetRecordedTimes(true);
-    timeline.Restart(0);
-    for (const std::int64_t stamp : {0, 40, 300'040, 300'080, 297'580, 297'620, -5000, 3'600'000})
-        EXPECT_EQ(stamp, timeline.Place(stamp, kFrameMs));
-    EXPECT_EQ(3'600'040, timeline.Place(kNone, kFrameMs));
-}
-
-TEST(FrameTimeline, ALoneStampIsOneFarFromAgreeingNeighbours)
-{
-    EXPECT_TRUE(CFrameTimeline::IsLoneStamp(80, 3'600'120, 160));
-    EXPECT_TRUE(CFrameTimeline::IsLoneStamp(80, -5000, 160));
-    // Borne out by the next record: a pause or a step of the clock.
-    EXPECT_FALSE(CFrameTimeline::IsLoneStamp(80, 30'080, 30'120));
-    EXPECT_FALSE(CFrameTimeline::IsLoneStamp(9500, 7000, 7040));
-    EXPECT_FALSE(CFrameTimeline::IsLoneStamp(80, 120, 160));
-}

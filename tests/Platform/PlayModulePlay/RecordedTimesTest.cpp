@@ -158,16 +158,10 @@ const ZooCase kZoo[] = {
     {"LoneGarbageStamp", true,
      [](const CSampleFolder& folder) {
          Spliced out;
+         const std::int64_t badMs = kStartMs + 2520;
          const auto records = Recording(folder, kStartMs, 6);
-         const std::size_t bad = VideoRecordAt(records, kStartMs + 2520);
-         Append(out, records, bad, [](std::int64_t t) { return t; });
-         Spliced garbage;
-         Append(garbage, records, bad + 1, [](std::int64_t t) { return t + kHourMs; });
-         out.bytes.insert(out.bytes.end(), garbage.bytes.end() - std::ptrdiff_t(records[bad].TotalSize()),
-                          garbage.bytes.end());
-         out.pictureMs.push_back(records[bad].header.timeMs);
-         const std::vector<KvxRecord> rest(records.begin() + std::ptrdiff_t(bad) + 1, records.end());
-         Append(out, rest, rest.size(), [](std::int64_t t) { return t; });
+         Append(out, records, records.size(), [=](std::int64_t t) { return t == badMs ? t + kHourMs : t; });
+         std::replace(out.pictureMs.begin(), out.pictureMs.end(), badMs + kHourMs, badMs);
          return out;
      }},
 };
