@@ -59,9 +59,11 @@ constexpr std::uint64_t kTurnBlocks = 2;
 // The longest a file readied backward puts its decoding off for turns.
 constexpr std::int64_t kPrerollWaitUs = 2'000'000;
 constexpr int kAheadStaggerSteps = 10;
-// A picture this much further on than the clock, or back from the one shown,
-// follows a break in the recording (a pause, a resume after a crash, a
-// step of the recorder's clock).
+// A picture that would stand this long on the wall before it is due, or
+// lies this much back from the one shown, follows a break in the recording
+// (a pause, a resume after a crash, a step of the recorder's clock). Key
+// frames alone and pictures kept at high speed lie further apart, but
+// never stand this long.
 constexpr std::int64_t kBreakMs = 1000;
 std::atomic<int> g_enginesMade{0};
 
@@ -1162,9 +1164,9 @@ void CPlayEngine::PassOverBreak(std::int64_t timeMs)
     if (!ClockOwner() || m_clock->IsPaused())
         return;
     const std::int64_t direction = m_backward ? -1 : 1;
-    const std::int64_t aheadMs = direction * (timeMs - m_clock->NowMs());
+    const double aheadWallMs = double(direction * (timeMs - m_clock->NowMs())) / std::max(1.0, m_clock->Speed());
     const std::int64_t backMs = direction * (m_currentMs - timeMs);
-    if (aheadMs > kBreakMs || backMs > kBreakMs)
+    if (aheadWallMs > double(kBreakMs) || backMs > kBreakMs)
         m_clock->Set(timeMs);
 }
 
