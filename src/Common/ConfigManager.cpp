@@ -285,12 +285,12 @@ void CConfigManager::JoinOpenedPaths()
 std::string CConfigManager::BuildReadableText()
 {
     const CSettingsDocument document(m_items, &OldPath);
-    for (std::size_t size = document.Size();
-         size > CConfigXMLPersistImp::kMaxSettingsBytes && !m_openedPaths.empty(); size = document.Size()) {
+    std::size_t size = document.Size();
+    for (; size > CConfigXMLPersistImp::kMaxSettingsBytes && !m_openedPaths.empty(); size = document.Size()) {
         DropOldestOpenedPaths(size - CConfigXMLPersistImp::kMaxSettingsBytes);
         JoinOpenedPaths();
     }
-    return document.Text();
+    return document.Text(size);
 }
 
 void CConfigManager::DropOldestOpenedPaths(std::size_t bytes)

@@ -21,12 +21,33 @@ public:
     void PutValue(std::wstring_view value)
     {
         constexpr std::size_t kSlice = 4096;
-        for (std::size_t at = 0; at < value.size(); at += kSlice)
-            PutEscaped(SF_SOFT_BASE::WideToUtf8(value.substr(at, kSlice)));
+        std::string utf8;
+        for (std::size_t at = 0; at < value.size(); at += kSlice) {
+            utf8.clear();
+            AppendUtf8(value.substr(at, kSlice), utf8);
+            PutEscaped(utf8);
+        }
     }
     std::size_t Size() const { return m_size; }
 
 private:
+    // ASCII, most of a folder list, is taken as it is; the rest converted
+    // a run at a time.
+    static void AppendUtf8(std::wstring_view text, std::string& utf8)
+    {
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const wchar_t c = text[i];
+            if (c > 0 && c < 0x80) {
+                if (run < i)
+                    utf8 += SF_SOFT_BASE::WideToUtf8(text.substr(run, i - run));
+                run = i + 1;
+                utf8 += static_cast<char>(c);
+            }
+        }
+        if (run < text.size())
+            utf8 += SF_SOFT_BASE::WideToUtf8(text.substr(run));
+    }
     void PutEscaped(std::string_view utf8)
     {
         std::size_t plain = 0;
@@ -85,10 +106,10 @@ std::size_t CSettingsDocument::Size() const
     return counter.Size();
 }
 
-std::string CSettingsDocument::Text() const
+std::string CSettingsDocument::Text(std::size_t size) const
 {
     std::string text;
-    text.reserve(Size());
+    text.reserve(size);
     Sink writer(&text);
     WriteTo(writer);
     return text;

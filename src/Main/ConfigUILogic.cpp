@@ -1,7 +1,7 @@
 #include "Main/ConfigUILogic.h"
 
 #include <cwchar>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "Base/FileSystemHelpers.h"
@@ -14,29 +14,31 @@
 namespace {
 
 // Adds the folder of the path once, in the order first met.
-void AddFolderOf(const std::wstring& path, std::vector<std::wstring>& folders, std::set<std::wstring>& known)
+void AddFolderOf(const std::wstring& path, std::deque<std::wstring>& open, std::unordered_set<std::wstring_view>& known)
 {
     const std::size_t slash = path.rfind(L'/');
     if (slash == std::wstring::npos)
         return;
-    std::wstring folder = path.substr(0, slash + 1);
-    if (known.insert(folder).second)
-        folders.push_back(std::move(folder));
+    const std::wstring_view folder(path.data(), slash + 1);
+    if (known.count(folder) > 0)
+        return;
+    open.emplace_back(folder);
+    known.insert(open.back());
 }
 
 // The folders still open, those remembered before first in their order,
-// then the ones opened since: the oldest lead.
-std::vector<std::wstring> RememberedFirst(const std::vector<std::wstring>& remembered,
-                                          const std::vector<std::wstring>& open, std::set<std::wstring>& openSet)
+// then the ones opened since: the oldest lead. Each is moved, never copied.
+std::vector<std::wstring> RememberedFirst(std::vector<std::wstring>& remembered, std::deque<std::wstring>& open,
+                                          std::unordered_set<std::wstring_view>& known)
 {
     std::vector<std::wstring> ordered;
     ordered.reserve(open.size());
-    for (const std::wstring& folder : remembered)
-        if (openSet.erase(folder) > 0)
-            ordered.push_back(folder);
-    for (const std::wstring& folder : open)
-        if (openSet.count(folder) > 0)
-            ordered.push_back(folder);
+    for (std::wstring& folder : remembered)
+        if (known.erase(folder) > 0)
+            ordered.push_back(std::move(folder));
+    for (std::wstring& folder : open)
+        if (known.erase(folder) > 0)
+            ordered.push_back(std::move(folder));
     return ordered;
 }
 
@@ -66,18 +68,16 @@ void CConfigUILogic::RebuildOpenedPaths(const boost::shared_ptr<CFileManager>& m
     // remembered from the last one stay.
     if (!manager)
         return;
-    std::vector<std::wstring>& folders = CConfigManager::GetInstance()->GetOpenedPaths();
-    std::vector<std::wstring> remembered;
-    remembered.swap(folders);
-    std::set<std::wstring> known;
-    CollectGroupFileFolders(*manager, known);
-    CollectSingleFileFolders(*manager, known);
-    folders = RememberedFirst(remembered, folders, known);
+    OpenFolders folders;
+    CollectGroupFileFolders(*manager, folders);
+    CollectSingleFileFolders(*manager, folders);
+    std::vector<std::wstring>& remembered = CConfigManager::GetInstance()->GetOpenedPaths();
+    std::vector<std::wstring> ordered = RememberedFirst(remembered, folders.open, folders.known);
+    remembered.swap(ordered);
 }
 
-void CConfigUILogic::CollectGroupFileFolders(CFileManager& manager, std::set<std::wstring>& known)
+void CConfigUILogic::CollectGroupFileFolders(CFileManager& manager, OpenFolders& folders)
 {
-    std::vector<std::wstring>& folders = CConfigManager::GetInstance()->GetOpenedPaths();
     SF_SOFT_BASE::CSFAutoMutexLock lock(manager.GetLock());
     const _FILE_INDEX* index = manager.GetFileIndex();
     if (!index)
@@ -86,16 +86,15 @@ void CConfigUILogic::CollectGroupFileFolders(CFileManager& manager, std::set<std
         for (const auto& day : group.second->days)
             for (const auto& channel : *day.second)
                 for (const auto& file : channel.second->files)
-                    AddFolderOf(file.second->GetPathString(), folders, known);
+                    AddFolderOf(file.second->GetPathString(), folders.open, folders.known);
 }
 
-void CConfigUILogic::CollectSingleFileFolders(CFileManager& manager, std::set<std::wstring>& known)
+void CConfigUILogic::CollectSingleFileFolders(CFileManager& manager, OpenFolders& folders)
 {
-    std::vector<std::wstring>& folders = CConfigManager::GetInstance()->GetOpenedPaths();
     std::list<_SINGLE_FILE_INFO> singles;
     manager.GetSingleFileList(&singles, nullptr);
     for (const auto& single : singles)
-        AddFolderOf(single.path, folders, known);
+        AddFolderOf(single.path, folders.open, folders.known);
 }
 
 void CConfigUILogic::SetShowTrace(int mask)

@@ -147,14 +147,10 @@ TEST_F(SettingsTest, TheSaveAtExitNeverWritesTheListTheCloseIsRebuilding)
         written.Init();
         return written.GetOpenedPaths();
     };
-    {
-        CConfigManager config;
-        config.Init();
-        config.GetOpenedPaths() = remembered;
-        ASSERT_TRUE(config.Save());
-    }
+    WriteSettings(Group("<OldPath value=\"/rec/a/;/rec/b/;/rec/c/;\" />"));
     CConfigManager config;
     config.Init();
+    ASSERT_EQ(config.GetOpenedPaths(), remembered);
     std::vector<std::wstring> rebuilding;
     rebuilding.swap(config.GetOpenedPaths());
     config.GetOpenedPaths().push_back(L"/rec/a/");
