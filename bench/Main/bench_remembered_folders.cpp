@@ -4,7 +4,8 @@
 // index, its save and the list going. The folders are missing or each holds
 // a recording. Counters, in MiB: the settings file, the process's resident
 // size after the start and its peak until then; the close's peak above
-// what the start held; the close's time in seconds; the list's items.
+// what the start held; the close's time in seconds, and of it the rebuild's
+// and the save's; the list's items.
 // Size: --folders=18878 (a settings file at its 64 MiB bound; default 300).
 // Run it without sanitizers: their allocator keeps what is freed.
 #include <benchmark/benchmark.h>
@@ -91,6 +92,11 @@ void WaitForScans()
     QCoreApplication::processEvents();
 }
 
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
 // Starts the process's resident peak (VmHWM) anew.
 void ResetResidentPeak()
 {
@@ -104,7 +110,7 @@ void BM_StartAndCloseWithRememberedFolders(benchmark::State& state)
     std::filesystem::current_path(folder);
     const double fileMiB = double(std::filesystem::file_size("Config/config.xml")) / (1 << 20);
     ResetResidentPeak();
-    double started = 0, startPeak = 0, closePeak = 0, closeSeconds = 0;
+    double started = 0, startPeak = 0, closePeak = 0, closeSeconds = 0, rebuildSeconds = 0, saveSeconds = 0;
     unsigned items = 0;
     CConfigManager* config = CConfigManager::GetInstance();
     for (auto _ : state) {
@@ -120,11 +126,16 @@ void BM_StartAndCloseWithRememberedFolders(benchmark::State& state)
         ResetResidentPeak();
         const auto closing = std::chrono::steady_clock::now();
         CConfigUILogic::RebuildOpenedPaths(frame->fileManager);
+        const auto rebuilt = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(config->SaveOpenedPaths());
+        const auto saved = std::chrono::steady_clock::now();
         logic.reset();
         frame.reset();
         WaitForScans();
-        closeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+        const auto gone = std::chrono::steady_clock::now();
+        closeSeconds = Seconds(closing, gone);
+        rebuildSeconds = Seconds(closing, rebuilt);
+        saveSeconds = Seconds(rebuilt, saved);
         closePeak = BENCH::StatusMiB("VmHWM") - started;
         // What the settings hold goes too: the next case starts afresh.
         std::vector<std::wstring>().swap(config->GetOpenedPaths());
@@ -136,6 +147,8 @@ void BM_StartAndCloseWithRememberedFolders(benchmark::State& state)
     state.counters["start_peak_MiB"] = startPeak;
     state.counters["close_peak_above_start_MiB"] = closePeak;
     state.counters["close_s"] = closeSeconds;
+    state.counters["rebuild_s"] = rebuildSeconds;
+    state.counters["save_s"] = saveSeconds;
     state.counters["tree_items"] = items;
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);

@@ -1,6 +1,9 @@
 #include "Main/ConfigUILogic.h"
 
 #include <cwchar>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -13,33 +16,74 @@
 
 namespace {
 
-// Adds the folder of the path once, in the order first met.
-void AddFolderOf(const std::wstring& path, std::deque<std::wstring>& open, std::unordered_set<std::wstring_view>& known)
+// The folders of the files in the index: those remembered are only marked
+// (the keys look into the settings' list), the others are held once each,
+// in the order met. The list runs to hundreds of MB in wide text at the
+// settings file's bound: no name is copied twice.
+struct OpenFolders {
+    std::unordered_map<std::wstring_view, bool> remembered;  // still open?
+    std::deque<std::wstring> added;  // stays where it is as it grows
+    std::unordered_set<std::wstring_view> addedKnown;
+};
+
+// Marks the folder of the path when it was remembered, else adds it once,
+// in the order first met.
+void AddFolderOf(const std::wstring& path, OpenFolders& folders)
 {
     const std::size_t slash = path.rfind(L'/');
     if (slash == std::wstring::npos)
         return;
     const std::wstring_view folder(path.data(), slash + 1);
-    if (known.count(folder) > 0)
+    const auto remembered = folders.remembered.find(folder);
+    if (remembered != folders.remembered.end()) {
+        remembered->second = true;
         return;
-    open.emplace_back(folder);
-    known.insert(open.back());
+    }
+    if (folders.addedKnown.count(folder) > 0)
+        return;
+    folders.added.emplace_back(folder);
+    folders.addedKnown.insert(folders.added.back());
 }
 
 // The folders still open, those remembered before first in their order,
 // then the ones opened since: the oldest lead. Each is moved, never copied.
-std::vector<std::wstring> RememberedFirst(std::vector<std::wstring>& remembered, std::deque<std::wstring>& open,
-                                          std::unordered_set<std::wstring_view>& known)
+std::vector<std::wstring> RememberedFirst(std::vector<std::wstring>& remembered, OpenFolders& folders)
 {
     std::vector<std::wstring> ordered;
-    ordered.reserve(open.size());
-    for (std::wstring& folder : remembered)
-        if (known.erase(folder) > 0)
-            ordered.push_back(std::move(folder));
-    for (std::wstring& folder : open)
-        if (known.erase(folder) > 0)
-            ordered.push_back(std::move(folder));
+    ordered.reserve(folders.added.size() + folders.remembered.size());
+    for (std::wstring& folder : remembered) {
+        const auto found = folders.remembered.find(folder);
+        if (found == folders.remembered.end() || !found->second)
+            continue;
+        folders.remembered.erase(found);  // before its key's text moves
+        ordered.push_back(std::move(folder));
+    }
+    for (std::wstring& folder : folders.added)
+        ordered.push_back(std::move(folder));
     return ordered;
+}
+
+// Adds the folders of the indexed recordings.
+void CollectGroupFileFolders(CFileManager& manager, OpenFolders& folders)
+{
+    SF_SOFT_BASE::CSFAutoMutexLock lock(manager.GetLock());
+    const _FILE_INDEX* index = manager.GetFileIndex();
+    if (!index)
+        return;
+    for (const auto& group : index->groups)
+        for (const auto& day : group.second->days)
+            for (const auto& channel : *day.second)
+                for (const auto& file : channel.second->files)
+                    AddFolderOf(file.second->GetPathString(), folders);
+}
+
+// Adds the folders of the single files.
+void CollectSingleFileFolders(CFileManager& manager, OpenFolders& folders)
+{
+    std::list<_SINGLE_FILE_INFO> singles;
+    manager.GetSingleFileList(&singles, nullptr);
+    for (const auto& single : singles)
+        AddFolderOf(single.path, folders);
 }
 
 bool IsLanguageNumber(const std::wstring& item)
@@ -68,33 +112,15 @@ void CConfigUILogic::RebuildOpenedPaths(const boost::shared_ptr<CFileManager>& m
     // remembered from the last one stay.
     if (!manager)
         return;
+    std::vector<std::wstring>& remembered = CConfigManager::GetInstance()->GetOpenedPaths();
     OpenFolders folders;
+    folders.remembered.reserve(remembered.size());
+    for (const std::wstring& folder : remembered)
+        folders.remembered.emplace(folder, false);  // the first of equal ones
     CollectGroupFileFolders(*manager, folders);
     CollectSingleFileFolders(*manager, folders);
-    std::vector<std::wstring>& remembered = CConfigManager::GetInstance()->GetOpenedPaths();
-    std::vector<std::wstring> ordered = RememberedFirst(remembered, folders.open, folders.known);
+    std::vector<std::wstring> ordered = RememberedFirst(remembered, folders);
     remembered.swap(ordered);
-}
-
-void CConfigUILogic::CollectGroupFileFolders(CFileManager& manager, OpenFolders& folders)
-{
-    SF_SOFT_BASE::CSFAutoMutexLock lock(manager.GetLock());
-    const _FILE_INDEX* index = manager.GetFileIndex();
-    if (!index)
-        return;
-    for (const auto& group : index->groups)
-        for (const auto& day : group.second->days)
-            for (const auto& channel : *day.second)
-                for (const auto& file : channel.second->files)
-                    AddFolderOf(file.second->GetPathString(), folders.open, folders.known);
-}
-
-void CConfigUILogic::CollectSingleFileFolders(CFileManager& manager, OpenFolders& folders)
-{
-    std::list<_SINGLE_FILE_INFO> singles;
-    manager.GetSingleFileList(&singles, nullptr);
-    for (const auto& single : singles)
-        AddFolderOf(single.path, folders.open, folders.known);
 }
 
 void CConfigUILogic::SetShowTrace(int mask)

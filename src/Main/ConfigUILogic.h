@@ -1,10 +1,7 @@
 #pragma once
 
-#include <deque>
 #include <functional>
-#include <unordered_set>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,16 +49,6 @@ public:
                                                            const std::function<std::wstring(int)>& nameOf);
 
 private:
-    // The folders of the files in the index, each once, in the order met.
-    // Each is held once (known looks into open): the list runs to hundreds
-    // of MB in wide text at the settings file's bound.
-    struct OpenFolders {
-        std::deque<std::wstring> open;  // stays where it is as it grows
-        std::unordered_set<std::wstring_view> known;
-    };
-    static void CollectGroupFileFolders(CFileManager& manager, OpenFolders& folders);
-    static void CollectSingleFileFolders(CFileManager& manager, OpenFolders& folders);
-
     boost::weak_ptr<CConfigViewEventImp> m_page;
     boost::weak_ptr<CFileManager> m_fileManager;
 };
