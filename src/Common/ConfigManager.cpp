@@ -284,13 +284,19 @@ void CConfigManager::JoinOpenedPaths()
 
 std::string CConfigManager::BuildReadableText()
 {
+    // Written in one pass with room for the list and the other settings;
+    // written again, the oldest folders left out, only when past the bound.
+    constexpr std::size_t kOtherSettingsRoom = 64 * 1024;
     const CSettingsDocument document(m_items, &OldPath);
-    std::size_t size = document.Size();
-    for (; size > CConfigXMLPersistImp::kMaxSettingsBytes && !m_openedPaths.empty(); size = document.Size()) {
-        DropOldestOpenedPaths(size - CConfigXMLPersistImp::kMaxSettingsBytes);
+    std::string text = document.Text(OldPath.size() + kOtherSettingsRoom);
+    while (text.size() > CConfigXMLPersistImp::kMaxSettingsBytes && !m_openedPaths.empty()) {
+        const std::size_t over = text.size() - CConfigXMLPersistImp::kMaxSettingsBytes;
+        std::string().swap(text);
+        DropOldestOpenedPaths(over);
         JoinOpenedPaths();
+        text = document.Text(OldPath.size() + kOtherSettingsRoom);
     }
-    return document.Text(size);
+    return text;
 }
 
 void CConfigManager::DropOldestOpenedPaths(std::size_t bytes)

@@ -3,6 +3,7 @@
 #include "Base/TextCodec.h"
 #include "Common/SettingText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 // Appends to a text, or only counts what it would append.
@@ -31,22 +32,22 @@ public:
     std::size_t Size() const { return m_size; }
 
 private:
-    // ASCII, most of a folder list, is taken as it is; the rest converted
-    // a run at a time.
+    // ASCII, most of a folder list, is copied and the rest converted, a run
+    // at a time.
     static void AppendUtf8(std::wstring_view text, std::string& utf8)
     {
-        std::size_t run = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const wchar_t c = text[i];
-            if (c > 0 && c < 0x80) {
-                if (run < i)
-                    utf8 += SF_SOFT_BASE::WideToUtf8(text.substr(run, i - run));
-                run = i + 1;
-                utf8 += static_cast<char>(c);
-            }
+        const auto isAscii = [](wchar_t c) { return c > 0 && c < 0x80; };
+        for (auto next = text.begin(); next != text.end();) {
+            const auto asciiEnd = std::find_if_not(next, text.end(), isAscii);
+            const std::size_t at = utf8.size();
+            utf8.resize(at + std::size_t(asciiEnd - next));
+            std::transform(next, asciiEnd, utf8.begin() + std::ptrdiff_t(at),
+                           [](wchar_t c) { return static_cast<char>(c); });
+            next = std::find_if(asciiEnd, text.end(), isAscii);
+            if (next != asciiEnd)
+                utf8 += SF_SOFT_BASE::WideToUtf8(
+                    text.substr(std::size_t(asciiEnd - text.begin()), std::size_t(next - asciiEnd)));
         }
-        if (run < text.size())
-            utf8 += SF_SOFT_BASE::WideToUtf8(text.substr(run));
     }
     void PutEscaped(std::string_view utf8)
     {
