@@ -1,8 +1,9 @@
 // Loading a settings file near its 64 MiB bound (19,303 remembered folders
 // of long names) and saving it again, also with more folders than fit; the
 // counters give the heap the loaded settings hold, the process's resident
-// growth and its peaks, in MiB. Run it without sanitizers: their allocator
-// keeps what is freed.
+// growth and its peaks, in MiB: the settings alone (bench_remembered_folders
+// adds what the main window builds from them). Run it without sanitizers:
+// their allocator keeps what is freed.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

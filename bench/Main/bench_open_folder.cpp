@@ -20,11 +20,10 @@
 #include "Base/TextCodec.h"
 #include "Base/WorkerLoops.h"
 #include "Main/FileListEventImp.h"
-#include "Main/FileListHost.h"
-#include "Main/FileListOwner.h"
 #include "Main/MainFrameUILogic.h"
 #include "Widgets/SFTreeCtrl.h"
 #include "Support/FolderOfRecordings.h"
+#include "FileListFrame.h"
 
 namespace {
 
@@ -36,51 +35,6 @@ const BenchSupport::FolderOfRecordings& Folder(int count)
         folder = std::make_unique<BenchSupport::FolderOfRecordings>(count);
     return *folder;
 }
-
-// The main page as far as the file list needs one.
-class BenchPage : public IFileListOwner {
-public:
-    boost::shared_ptr<CFileListEventImp> GetFileList() override { return fileList; }
-    void* GetFileListParentWnd() override { return &parent; }
-    void ShowFileList(int) override {}
-    void PassKeyToMainFrame(UINT, UINT) override {}
-    boost::shared_ptr<CMainFrameUILogic> GetMainFrameUILogic() override { return nullptr; }
-    int GetWantedReturnNum() override { return 0; }
-    void SetWantedReturnNum(int) override {}
-    void SetWantedShowNum(int) override {}
-    void SetSynPlay(int) override {}
-    void ResetPlayStates() override {}
-    void CloseFiles(int, int) override {}
-    void StartPlayOneFile(std::wstring, boost::shared_ptr<_QUERY_FILE_INFO>, int) override {}
-    int IsSyncPlay() override { return 0; }
-    void UpdatePlayBarButton(int, int) override {}
-    CSFVideoWindow* GetVideoWindow() override { return nullptr; }
-    int SelectLayoutByWndCount(int) override { return 0; }
-    void SetTimeLineDisplayFlag(int) override {}
-
-    boost::shared_ptr<CFileListEventImp> fileList;
-    QWidget parent;
-};
-
-class BenchFrame : public IFileListHost {
-public:
-    boost::shared_ptr<IFileListOwner> GetFileListOwner() override { return page; }
-    void FillWatermarkPage(GroupFileListP, SingleFileListP) override {}
-    void FillExportPage(boost::shared_ptr<CMainFrameHelpLogic>&, GroupFileListP, SingleFileListP) override {}
-    void FillPreviewPage(SingleFileListP, boost::shared_ptr<std::vector<std::wstring>> paths) override
-    {
-        listed = paths->size();
-    }
-    void SetSelectAllCheck(int) override { done = true; }
-    void SetFileManager(boost::shared_ptr<CFileManager>&) override {}
-    void UpdateOpenedPaths() override {}
-    void DeleteCheckedFiles() override {}
-    void OpenDroppedPaths(const std::vector<std::wstring>&) override {}
-
-    boost::shared_ptr<BenchPage> page = boost::make_shared<BenchPage>();
-    bool done = false;
-    std::size_t listed = 0;
-};
 
 void BM_FindListing(benchmark::State& state)
 {
@@ -97,7 +51,7 @@ void BM_OpenFolderToTree(benchmark::State& state)
     unsigned items = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto frame = boost::make_shared<BenchFrame>();
+        auto frame = boost::make_shared<FileListFrame>();
         frame->page->fileList = CFileListEventImp::Create(frame->page);
         boost::shared_ptr<CMainFrameUILogic> logic = CMainFrameUILogic::Create(frame);
         state.ResumeTiming();
@@ -139,11 +93,9 @@ std::vector<int> TakeSizes(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessTold();
     QApplication app(argc, argv);
-    LumivexBase::RegisterGuiLoop();
-    if (!LumivexBase::StartWorkerLoop(LumivexBase::ML_HELPER))
+    if (!StartFileListLoops())
         return 1;
     for (int size : TakeSizes(argc, argv)) {
         benchmark::RegisterBenchmark("BM_FindListing", BM_FindListing)->Arg(size)->Unit(benchmark::kMillisecond);

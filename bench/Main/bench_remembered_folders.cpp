@@ -1,22 +1,40 @@
-// The start with many remembered folders of long names: the settings load,
-// the list handed to the file index and every folder scanned, as the main
-// window does it. Counters: the settings file, the process's resident growth
-// after the scan and its peak, in MiB. The folders are missing or exist
-// empty. Size: --folders=19303 (near the settings file's bound; default 300).
+// The start and close with many remembered folders of long names, as the
+// main window does them: the settings load, every folder scanned and the
+// file list filled; then the close's rebuild of the folders from the file
+// index, its save and the list going. The folders are missing or each holds
+// a recording. Counters, in MiB: the settings file, the process's resident
+// size after the start and its peak until then; the close's peak above
+// what the start held; the close's time in seconds, and of it the rebuild's
+// and the save's; the list's items.
+// Size: --folders=18878 (a settings file at its 64 MiB bound; default 300).
 // Run it without sanitizers: their allocator keeps what is freed.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
+#include <malloc.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-
+#include "Base/MessageLoopIds.h"
+#include "Base/PostTask.h"
+#include "Base/SFConcreteTask.h"
+#include "Base/SFMessageLoopManager.h"
+#include "Base/WorkerLoops.h"
 #include "Common/ConfigManager.h"
-#include "Support/BenchRun.h"
+#include "FileListFrame.h"
+#include "Main/ConfigUILogic.h"
 #include "Main/MainFrameHelpLogic.h"
+#include "Main/MainFrameUILogic.h"
+#include "Support/BenchRun.h"
+#include "Support/FolderOfRecordings.h"
+#include "Widgets/SFTreeCtrl.h"
 
 namespace {
 
@@ -32,8 +50,17 @@ std::string LongPart()
     return part;
 }
 
+// A recorder-named (empty) recording of its own time in each folder.
+void PutRecording(const std::string& folder, int i)
+{
+    const std::uint32_t start = SF_SOFT_BASE::CSFDateTime(2016, 1, 1, 0, 0, 0).ToTime() + std::uint32_t(i) * 10;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "Cam01_ch1_main_" + BenchSupport::Stamp(start) + "_" + BenchSupport::Stamp(start + 5) +
+                  ".kvx");
+}
+
 // A program folder whose settings remember g_folders folders under it,
-// made as empty folders when wanted.
+// made with a recording each when wanted.
 std::string MakeProgramFolder(bool makeFolders)
 {
     char pattern[] = "/tmp/lumivex-bench-XXXXXX";
@@ -45,36 +72,93 @@ std::string MakeProgramFolder(bool makeFolders)
     for (int i = 0; i < g_folders; ++i) {
         const std::string remembered = base + "/" + std::to_string(i) + "/";
         if (makeFolders)
-            std::filesystem::create_directories(remembered);
+            PutRecording(remembered, i);
         out << remembered << ";";
     }
     out << "\" /></UIConfig></Setting>";
     return folder;
 }
 
-void BM_StartWithRememberedFolders(benchmark::State& state)
+// Until the helper loop has done what was posted to it before, and the GUI
+// loop what that posted back.
+void WaitForScans()
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    LumivexBase::PostTaskToLoop(LumivexBase::ML_HELPER,
+                                LumivexBase::MakeTask<int>([done] { *done = true; }), __FILE__, __LINE__,
+                                "mark", "WaitForScans");
+    while (!*done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Starts the process's resident peak (VmHWM) anew.
+void ResetResidentPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_StartAndCloseWithRememberedFolders(benchmark::State& state)
 {
     const std::string folder = MakeProgramFolder(state.range(0) != 0);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     const double fileMiB = double(std::filesystem::file_size("Config/config.xml")) / (1 << 20);
-    const double before = BENCH::StatusMiB("VmRSS");
-    double after = 0;
+    ResetResidentPeak();
+    double started = 0, startPeak = 0, closePeak = 0, closeSeconds = 0, rebuildSeconds = 0, saveSeconds = 0;
+    unsigned items = 0;
+    CConfigManager* config = CConfigManager::GetInstance();
     for (auto _ : state) {
-        CConfigManager config;
-        config.Init();
-        boost::shared_ptr<CMainFrameHelpLogic> logic = CMainFrameHelpLogic::Create({});
-        logic->Task_BuildFileLists(CMainFrameHelpLogic::PackPaths(config.GetOpenedPaths()));
-        after = BENCH::StatusMiB("VmRSS");
-        benchmark::DoNotOptimize(config.GetOpenedPaths().size());
+        config->Init();
+        auto frame = boost::make_shared<FileListFrame>();
+        frame->page->fileList = CFileListEventImp::Create(frame->page);
+        boost::shared_ptr<CMainFrameUILogic> logic = CMainFrameUILogic::Create(frame);
+        logic->GenerateFileLists(CMainFrameHelpLogic::PackPaths(config->GetOpenedPaths()));
+        WaitForScans();
+        started = BENCH::StatusMiB("VmRSS");
+        startPeak = BENCH::StatusMiB("VmHWM");
+        items = frame->page->fileList->GetTreeCtrl()->GetCount();
+        ResetResidentPeak();
+        const auto closing = std::chrono::steady_clock::now();
+        CConfigUILogic::RebuildOpenedPaths(frame->fileManager);
+        const auto rebuilt = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(config->SaveOpenedPaths());
+        const auto saved = std::chrono::steady_clock::now();
+        logic.reset();
+        frame.reset();
+        WaitForScans();
+        const auto gone = std::chrono::steady_clock::now();
+        closeSeconds = Seconds(closing, gone);
+        rebuildSeconds = Seconds(closing, rebuilt);
+        saveSeconds = Seconds(rebuilt, saved);
+        closePeak = BENCH::StatusMiB("VmHWM") - started;
+        // What the settings hold goes too: the next case starts afresh.
+        std::vector<std::wstring>().swap(config->GetOpenedPaths());
+        std::wstring().swap(config->OldPath);
+        ::malloc_trim(0);
     }
     state.counters["file_MiB"] = fileMiB;
-    state.counters["resident_after_scan_MiB"] = after - before;
-    state.counters["peak_MiB"] = BENCH::StatusMiB("VmHWM");
+    state.counters["resident_after_start_MiB"] = started;
+    state.counters["start_peak_MiB"] = startPeak;
+    state.counters["close_peak_above_start_MiB"] = closePeak;
+    state.counters["close_s"] = closeSeconds;
+    state.counters["rebuild_s"] = rebuildSeconds;
+    state.counters["save_s"] = saveSeconds;
+    state.counters["tree_items"] = items;
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_StartWithRememberedFolders)->ArgName("existing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartAndCloseWithRememberedFolders)
+    ->ArgName("existing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Takes "--folders=N" out of the arguments.
 void TakeFolderCount(int& argc, char** argv)
@@ -94,9 +178,14 @@ void TakeFolderCount(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    UseOffscreenUnlessTold();
+    QApplication app(argc, argv);
+    if (!StartFileListLoops())
+        return 1;
     TakeFolderCount(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    LumivexBase::CSFMessageLoopManager::GetInstance()->ExitMessageLoops();
     return 0;
 }

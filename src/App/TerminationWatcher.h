@@ -17,7 +17,7 @@ class CTerminationWatcher : public QObject {
     Q_OBJECT
 public:
     // Beyond the grace, the time the GUI thread has to leave its loop.
-    static constexpr int kLoopLeaveMs = 1000;
+    static constexpr int kLoopLeaveMs = 300;
 
     // From the start of the program until a watcher is made, a signal ends
     // it at once with status 0, as nothing is open or changed yet.

@@ -49,8 +49,9 @@ namespace {
 // wait long) before the loop is ended, with any message box the close shows.
 constexpr int kSignalCloseGraceMs = 700;
 constexpr std::size_t kMaxTranslationBytes = 64 << 20;
-// How long a save under way may hold up the end after a signal.
-constexpr int kLateSaveWaitMs = 500;
+// How long the end after a signal waits for the close to take the text of
+// its save.
+constexpr int kLateSaveWaitMs = 300;
 // How long start waits for the MIME database to be read.
 constexpr std::chrono::seconds kMimeReadWait{5};
 // How long the worker loops may take to end once the windows are gone.
@@ -187,9 +188,9 @@ std::string CommandLinePath(int argc, char* argv[])
     return error ? std::string(argv[1]) : absolute.string();
 }
 
-// A signal's close did not end the loop in time (the window thread is stuck):
-// saves the settings unless the loop has already left or the close tried
-// it, and ends the process.
+// A signal's close did not end the loop in time (the window thread is stuck
+// or still closing): writes the settings the close took unless the loop has
+// already left or the close wrote them, and ends the process.
 void EndAfterSignal(bool loopRunning)
 {
     std::fputs("lumivex: the window did not close in time after a signal; leaving without it\n", stderr);

@@ -222,21 +222,51 @@ void CConfigManager::SplitLists()
 bool CConfigManager::Save()
 {
     std::lock_guard lock(m_saving);
-    return SaveLocked();
+    return SaveLocked(false);
 }
 
 bool CConfigManager::SaveOpenedPaths()
 {
-    m_exitSaveTried = true;
-    return Save();
+    bool saved = false;
+    {
+        std::lock_guard lock(m_saving);
+        saved = SaveLocked(true);
+    }
+    std::lock_guard lock(m_exitMutex);
+    m_exitSaveDone = true;
+    m_exitText.reset();
+    m_exitChanged.notify_all();
+    return saved;
+}
+
+void CConfigManager::KeepExitText(std::shared_ptr<const std::string> text)
+{
+    std::lock_guard lock(m_exitMutex);
+    m_exitText = std::move(text);
+    m_exitChanged.notify_all();
 }
 
 bool CConfigManager::SaveAtExitUnlessTried(int waitMs)
 {
-    if (m_exitSaveTried.exchange(true))
-        return false;
-    std::unique_lock lock(m_saving, std::chrono::milliseconds(waitMs));
-    return lock.owns_lock() && SaveLocked();
+    std::shared_ptr<const std::string> text;
+    {
+        std::unique_lock lock(m_exitMutex);
+        m_exitChanged.wait_for(lock, std::chrono::milliseconds(waitMs),
+                               [this] { return m_exitSaveDone || m_exitText; });
+        if (m_exitSaveDone || !m_exitText)
+            return false;
+        text = m_exitText;
+        m_exitSaveDone = true;
+    }
+    // Beside the close's own write of the same text, if that is under way:
+    // each goes through a temporary file of its own.
+    std::string target;
+    int error = 0;
+    if (WriteSettingsFile(*text, target, &error))
+        return true;
+    std::error_code ignored;
+    LogCannotSave(SF_SOFT_BASE::Utf8ToWide(std::filesystem::absolute(target, ignored).string()), error);
+    return false;
 }
 
 void CConfigManager::JoinOpenedPaths()
@@ -254,13 +284,19 @@ void CConfigManager::JoinOpenedPaths()
 
 std::string CConfigManager::BuildReadableText()
 {
+    // Written in one pass with room for the list and the other settings;
+    // written again, the oldest folders left out, only when past the bound.
+    constexpr std::size_t kOtherSettingsRoom = 64 * 1024;
     const CSettingsDocument document(m_items, &OldPath);
-    for (std::size_t size = document.Size();
-         size > CConfigXMLPersistImp::kMaxSettingsBytes && !m_openedPaths.empty(); size = document.Size()) {
-        DropOldestOpenedPaths(size - CConfigXMLPersistImp::kMaxSettingsBytes);
+    std::string text = document.Text(OldPath.size() + kOtherSettingsRoom);
+    while (text.size() > CConfigXMLPersistImp::kMaxSettingsBytes && !m_openedPaths.empty()) {
+        const std::size_t over = text.size() - CConfigXMLPersistImp::kMaxSettingsBytes;
+        std::string().swap(text);
+        DropOldestOpenedPaths(over);
         JoinOpenedPaths();
+        text = document.Text(OldPath.size() + kOtherSettingsRoom);
     }
-    return document.Text();
+    return text;
 }
 
 void CConfigManager::DropOldestOpenedPaths(std::size_t bytes)
@@ -278,19 +314,28 @@ void CConfigManager::DropOldestOpenedPaths(std::size_t bytes)
     m_droppedOpenedPaths += count;
 }
 
-bool CConfigManager::SaveLocked()
+bool CConfigManager::WriteSettingsFile(const std::string& text, std::string& target, int* error)
+{
+    ::mkdir(kConfigFolder, 0755);
+    // Through a link (settings kept with the user's other files) the file
+    // it names is replaced, and the link stays.
+    target = SF_SOFT_BASE::FollowLinks(CConfigXMLPersistImp::kSettingsPath);
+    return SF_SOFT_BASE::CAtomicFileWriter::WriteWhole(target, text, error);
+}
+
+bool CConfigManager::SaveLocked(bool keepForExit)
 {
     JoinOpenedPaths();
     if (m_keepUnreadableFile)
         return false;
-    ::mkdir(kConfigFolder, 0755);
     m_droppedOpenedPaths = 0;
     m_saveNotice.clear();
-    // Through a link (settings kept with the user's other files) the file
-    // it names is replaced, and the link stays.
-    const std::string target = SF_SOFT_BASE::FollowLinks(CConfigXMLPersistImp::kSettingsPath);
+    auto text = std::make_shared<const std::string>(BuildReadableText());
+    if (keepForExit)
+        KeepExitText(text);
+    std::string target;
     int error = 0;
-    const bool written = SF_SOFT_BASE::CAtomicFileWriter::WriteWhole(target, BuildReadableText(), &error);
+    const bool written = WriteSettingsFile(*text, target, &error);
     if (written && m_droppedOpenedPaths > 0)
         m_saveNotice = LogOpenedPathsLeftOut(m_droppedOpenedPaths);
     if (written)

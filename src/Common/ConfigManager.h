@@ -3,7 +3,7 @@
 #include "Common/ConfigItem.h"
 #include "Common/IConfigPersistent.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -36,14 +36,17 @@ public:
     // An unreadable file that could not be set aside is never overwritten.
     bool Save();
     // The save at exit from another thread while the GUI thread may be
-    // stuck: false, nothing written, when the main window's close has tried
-    // it already or a save under way does not finish within waitMs.
+    // stuck: writes the text the main window's close took for its save
+    // (waiting up to waitMs for it), never the live settings, which the
+    // GUI thread may be changing. False, nothing written, when the close
+    // has finished its save or took no text in time (the file then keeps
+    // what it held).
     bool SaveAtExitUnlessTried(int waitMs);
     // What the user is to be told about the settings file Init met, in the
     // current language: empty when it loaded or was missing.
     std::wstring GetLoadNotice() const;
     // Used by the main window when it closes: the same as Save, as the save
-    // at exit.
+    // at exit; the text it writes is kept for SaveAtExitUnlessTried.
     bool SaveOpenedPaths();
     // What the user is to be told about the last save: folders left out, or
     // why it failed (empty when it was whole, or when the folder cannot be
@@ -95,10 +98,18 @@ private:
     std::string BuildReadableText();
     // Leaves out the oldest opened paths that take at least bytes in the text.
     void DropOldestOpenedPaths(std::size_t bytes);
-    bool SaveLocked();
+    bool SaveLocked(bool keepForExit);
+    void KeepExitText(std::shared_ptr<const std::string> text);
+    // Writes text over the settings file; *error gets the errno of a failure.
+    static bool WriteSettingsFile(const std::string& text, std::string& target, int* error);
 
-    std::timed_mutex m_saving;
-    std::atomic<bool> m_exitSaveTried{false};
+    std::mutex m_saving;
+    // The save at exit: the text the close took, until either thread has
+    // written it (m_exitSaveDone).
+    std::mutex m_exitMutex;
+    std::condition_variable m_exitChanged;
+    std::shared_ptr<const std::string> m_exitText;
+    bool m_exitSaveDone = false;
     bool m_registered = false;
     bool m_keepUnreadableFile = false;
     std::wstring m_setAsidePath;  // where an unreadable file was put

@@ -7,12 +7,24 @@ namespace {
 constexpr char kEscape = '\\';
 constexpr char kListEnd = ';';
 
+// Below the surrogates no character holds a byte: most are looked at no
+// further (the folder list runs to tens of millions of characters).
+constexpr wchar_t kFirstSurrogate = 0xD800;
+
+// Whether c is stored as it is.
+bool IsPlain(wchar_t c, bool listEntry)
+{
+    if (c >= kFirstSurrogate)
+        return SF_SOFT_BASE::HeldByte(c) < 0;
+    return c != L'\\' && (!listEntry || c != L';');
+}
+
 // How many characters c takes when stored.
 std::size_t StoredLength(wchar_t c, bool listEntry)
 {
-    if (SF_SOFT_BASE::HeldByte(c) >= 0)
-        return 4;
-    return c == L'\\' || (listEntry && c == L';') ? 2 : 1;
+    if (IsPlain(c, listEntry))
+        return 1;
+    return SF_SOFT_BASE::HeldByte(c) >= 0 ? 4 : 2;
 }
 
 int HexDigit(char c)
@@ -52,18 +64,24 @@ bool TakeEscape(std::string_view stored, std::size_t& i, std::string& bytes, boo
 void AppendSettingText(std::wstring_view text, std::wstring& stored, bool listEntry)
 {
     static constexpr wchar_t kHex[] = L"0123456789abcdef";
-    for (wchar_t c : text) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (IsPlain(c, listEntry))
+            continue;
+        stored.append(text.substr(plain, i - plain));
+        plain = i + 1;
         const int byte = SF_SOFT_BASE::HeldByte(c);
-        if (byte >= 0) {
-            stored += L"\\x";
-            stored += kHex[byte >> 4];
-            stored += kHex[byte & 0xf];
+        if (byte < 0) {
+            stored += L'\\';
+            stored += c;
             continue;
         }
-        if (StoredLength(c, listEntry) == 2)
-            stored += L'\\';
-        stored += c;
+        stored += L"\\x";
+        stored += kHex[byte >> 4];
+        stored += kHex[byte & 0xf];
     }
+    stored.append(text.substr(plain));
     if (listEntry)
         stored += L';';
 }

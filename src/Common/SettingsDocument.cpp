@@ -3,6 +3,7 @@
 #include "Base/TextCodec.h"
 #include "Common/SettingText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 // Appends to a text, or only counts what it would append.
@@ -21,12 +22,33 @@ public:
     void PutValue(std::wstring_view value)
     {
         constexpr std::size_t kSlice = 4096;
-        for (std::size_t at = 0; at < value.size(); at += kSlice)
-            PutEscaped(SF_SOFT_BASE::WideToUtf8(value.substr(at, kSlice)));
+        std::string utf8;
+        for (std::size_t at = 0; at < value.size(); at += kSlice) {
+            utf8.clear();
+            AppendUtf8(value.substr(at, kSlice), utf8);
+            PutEscaped(utf8);
+        }
     }
     std::size_t Size() const { return m_size; }
 
 private:
+    // ASCII, most of a folder list, is copied and the rest converted, a run
+    // at a time.
+    static void AppendUtf8(std::wstring_view text, std::string& utf8)
+    {
+        const auto isAscii = [](wchar_t c) { return c > 0 && c < 0x80; };
+        for (auto next = text.begin(); next != text.end();) {
+            const auto asciiEnd = std::find_if_not(next, text.end(), isAscii);
+            const std::size_t at = utf8.size();
+            utf8.resize(at + std::size_t(asciiEnd - next));
+            std::transform(next, asciiEnd, utf8.begin() + std::ptrdiff_t(at),
+                           [](wchar_t c) { return static_cast<char>(c); });
+            next = std::find_if(asciiEnd, text.end(), isAscii);
+            if (next != asciiEnd)
+                utf8 += SF_SOFT_BASE::WideToUtf8(
+                    text.substr(std::size_t(asciiEnd - text.begin()), std::size_t(next - asciiEnd)));
+        }
+    }
     void PutEscaped(std::string_view utf8)
     {
         std::size_t plain = 0;
@@ -85,10 +107,10 @@ std::size_t CSettingsDocument::Size() const
     return counter.Size();
 }
 
-std::string CSettingsDocument::Text() const
+std::string CSettingsDocument::Text(std::size_t size) const
 {
     std::string text;
-    text.reserve(Size());
+    text.reserve(size);
     Sink writer(&text);
     WriteTo(writer);
     return text;

@@ -20,7 +20,9 @@ public:
     CSettingsDocument(const std::vector<std::unique_ptr<ConfigItem>>& items, const std::wstring* storedList);
 
     std::size_t Size() const;
-    std::string Text() const;
+    std::string Text() const { return Text(Size()); }
+    // The text, when its size is known already.
+    std::string Text(std::size_t size) const;
     // The bytes a stored text takes as an attribute value.
     static std::size_t ValueSize(std::wstring_view stored);
 

@@ -1,7 +1,10 @@
 #include "Main/ConfigUILogic.h"
 
 #include <cwchar>
-#include <set>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Base/FileSystemHelpers.h"
@@ -13,31 +16,74 @@
 
 namespace {
 
-// Adds the folder of the path once, in the order first met.
-void AddFolderOf(const std::wstring& path, std::vector<std::wstring>& folders, std::set<std::wstring>& known)
+// The folders of the files in the index: those remembered are only marked
+// (the keys look into the settings' list), the others are held once each,
+// in the order met. The list runs to hundreds of MB in wide text at the
+// settings file's bound: no name is copied twice.
+struct OpenFolders {
+    std::unordered_map<std::wstring_view, bool> remembered;  // still open?
+    std::deque<std::wstring> added;  // stays where it is as it grows
+    std::unordered_set<std::wstring_view> addedKnown;
+};
+
+// Marks the folder of the path when it was remembered, else adds it once,
+// in the order first met.
+void AddFolderOf(const std::wstring& path, OpenFolders& folders)
 {
     const std::size_t slash = path.rfind(L'/');
     if (slash == std::wstring::npos)
         return;
-    std::wstring folder = path.substr(0, slash + 1);
-    if (known.insert(folder).second)
-        folders.push_back(std::move(folder));
+    const std::wstring_view folder(path.data(), slash + 1);
+    const auto remembered = folders.remembered.find(folder);
+    if (remembered != folders.remembered.end()) {
+        remembered->second = true;
+        return;
+    }
+    if (folders.addedKnown.count(folder) > 0)
+        return;
+    folders.added.emplace_back(folder);
+    folders.addedKnown.insert(folders.added.back());
 }
 
 // The folders still open, those remembered before first in their order,
-// then the ones opened since: the oldest lead.
-std::vector<std::wstring> RememberedFirst(const std::vector<std::wstring>& remembered,
-                                          const std::vector<std::wstring>& open, std::set<std::wstring>& openSet)
+// then the ones opened since: the oldest lead. Each is moved, never copied.
+std::vector<std::wstring> RememberedFirst(std::vector<std::wstring>& remembered, OpenFolders& folders)
 {
     std::vector<std::wstring> ordered;
-    ordered.reserve(open.size());
-    for (const std::wstring& folder : remembered)
-        if (openSet.erase(folder) > 0)
-            ordered.push_back(folder);
-    for (const std::wstring& folder : open)
-        if (openSet.count(folder) > 0)
-            ordered.push_back(folder);
+    ordered.reserve(folders.added.size() + folders.remembered.size());
+    for (std::wstring& folder : remembered) {
+        const auto found = folders.remembered.find(folder);
+        if (found == folders.remembered.end() || !found->second)
+            continue;
+        folders.remembered.erase(found);  // before its key's text moves
+        ordered.push_back(std::move(folder));
+    }
+    for (std::wstring& folder : folders.added)
+        ordered.push_back(std::move(folder));
     return ordered;
+}
+
+// Adds the folders of the indexed recordings.
+void CollectGroupFileFolders(CFileManager& manager, OpenFolders& folders)
+{
+    SF_SOFT_BASE::CSFAutoMutexLock lock(manager.GetLock());
+    const _FILE_INDEX* index = manager.GetFileIndex();
+    if (!index)
+        return;
+    for (const auto& group : index->groups)
+        for (const auto& day : group.second->days)
+            for (const auto& channel : *day.second)
+                for (const auto& file : channel.second->files)
+                    AddFolderOf(file.second->GetPathString(), folders);
+}
+
+// Adds the folders of the single files.
+void CollectSingleFileFolders(CFileManager& manager, OpenFolders& folders)
+{
+    std::list<_SINGLE_FILE_INFO> singles;
+    manager.GetSingleFileList(&singles, nullptr);
+    for (const auto& single : singles)
+        AddFolderOf(single.path, folders);
 }
 
 bool IsLanguageNumber(const std::wstring& item)
@@ -66,36 +112,15 @@ void CConfigUILogic::RebuildOpenedPaths(const boost::shared_ptr<CFileManager>& m
     // remembered from the last one stay.
     if (!manager)
         return;
-    std::vector<std::wstring>& folders = CConfigManager::GetInstance()->GetOpenedPaths();
-    std::vector<std::wstring> remembered;
-    remembered.swap(folders);
-    std::set<std::wstring> known;
-    CollectGroupFileFolders(*manager, known);
-    CollectSingleFileFolders(*manager, known);
-    folders = RememberedFirst(remembered, folders, known);
-}
-
-void CConfigUILogic::CollectGroupFileFolders(CFileManager& manager, std::set<std::wstring>& known)
-{
-    std::vector<std::wstring>& folders = CConfigManager::GetInstance()->GetOpenedPaths();
-    SF_SOFT_BASE::CSFAutoMutexLock lock(manager.GetLock());
-    const _FILE_INDEX* index = manager.GetFileIndex();
-    if (!index)
-        return;
-    for (const auto& group : index->groups)
-        for (const auto& day : group.second->days)
-            for (const auto& channel : *day.second)
-                for (const auto& file : channel.second->files)
-                    AddFolderOf(file.second->GetPathString(), folders, known);
-}
-
-void CConfigUILogic::CollectSingleFileFolders(CFileManager& manager, std::set<std::wstring>& known)
-{
-    std::vector<std::wstring>& folders = CConfigManager::GetInstance()->GetOpenedPaths();
-    std::list<_SINGLE_FILE_INFO> singles;
-    manager.GetSingleFileList(&singles, nullptr);
-    for (const auto& single : singles)
-        AddFolderOf(single.path, folders, known);
+    std::vector<std::wstring>& remembered = CConfigManager::GetInstance()->GetOpenedPaths();
+    OpenFolders folders;
+    folders.remembered.reserve(remembered.size());
+    for (const std::wstring& folder : remembered)
+        folders.remembered.emplace(folder, false);  // the first of equal ones
+    CollectGroupFileFolders(*manager, folders);
+    CollectSingleFileFolders(*manager, folders);
+    std::vector<std::wstring> ordered = RememberedFirst(remembered, folders);
+    remembered.swap(ordered);
 }
 
 void CConfigUILogic::SetShowTrace(int mask)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,10 +49,6 @@ public:
                                                            const std::function<std::wstring(int)>& nameOf);
 
 private:
-    // Add the folders not yet known, in order.
-    static void CollectGroupFileFolders(CFileManager& manager, std::set<std::wstring>& known);
-    static void CollectSingleFileFolders(CFileManager& manager, std::set<std::wstring>& known);
-
     boost::weak_ptr<CConfigViewEventImp> m_page;
     boost::weak_ptr<CFileManager> m_fileManager;
 };

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
 namespace {
 
@@ -132,6 +133,34 @@ TEST_F(SettingsTest, SaveReportsAFolderThatCannotBeWritten)
     CConfigManager config;
     config.Init();
     EXPECT_FALSE(config.Save());
+}
+
+// The end after a signal saves from a thread of its own while the close
+// may still be rebuilding the remembered folders (the list taken out, or
+// filled again one by one): it writes only what the close took, and the
+// close's own save is the one that counts.
+TEST_F(SettingsTest, TheSaveAtExitNeverWritesTheListTheCloseIsRebuilding)
+{
+    const std::vector<std::wstring> remembered{L"/rec/a/", L"/rec/b/", L"/rec/c/"};
+    auto savedFolders = [] {
+        CConfigManager written;
+        written.Init();
+        return written.GetOpenedPaths();
+    };
+    WriteSettings(Group("<OldPath value=\"/rec/a/;/rec/b/;/rec/c/;\" />"));
+    CConfigManager config;
+    config.Init();
+    ASSERT_EQ(config.GetOpenedPaths(), remembered);
+    std::vector<std::wstring> rebuilding;
+    rebuilding.swap(config.GetOpenedPaths());
+    config.GetOpenedPaths().push_back(L"/rec/a/");
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return config.SaveAtExitUnlessTried(20); }).get());
+    EXPECT_EQ(savedFolders(), remembered);
+
+    config.GetOpenedPaths() = {L"/rec/a/", L"/rec/b/", L"/rec/c/", L"/rec/d/"};
+    ASSERT_TRUE(config.SaveOpenedPaths());
+    EXPECT_FALSE(std::async(std::launch::async, [&] { return config.SaveAtExitUnlessTried(20); }).get());
+    EXPECT_EQ(savedFolders().size(), 4u);
 }
 
 // Folders of many listed files: what the program writes, it reads back

@@ -132,14 +132,15 @@ TEST(ConfigLanguageChoices, TheLanguageInUseAndEnglishAreAlwaysOffered)
 }
 
 // Folders added this run follow those remembered before, so that a list too
-// long for the settings file loses the oldest, never the one just added.
+// long for the settings file loses the oldest, never the one just added;
+// each folder is kept once.
 TEST(ConfigOpenedPaths, RememberedFoldersLeadThoseAddedSince)
 {
     auto manager = boost::make_shared<CFileManager>(nullptr);
     for (const wchar_t* path : {L"/rec/new/x.avi", L"/rec/b/x.avi", L"/rec/a/x.avi", L"/rec/a/y.avi"})
         manager->AddSingleFile(path);
     std::vector<std::wstring>& opened = CConfigManager::GetInstance()->GetOpenedPaths();
-    opened = {L"/rec/a/", L"/rec/gone/", L"/rec/b/"};
+    opened = {L"/rec/a/", L"/rec/gone/", L"/rec/b/", L"/rec/a/"};
     CConfigUILogic::RebuildOpenedPaths(manager);
     EXPECT_EQ(opened, (std::vector<std::wstring>{L"/rec/a/", L"/rec/b/", L"/rec/new/"}));
     opened.clear();

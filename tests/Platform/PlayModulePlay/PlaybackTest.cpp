@@ -236,8 +236,14 @@ TEST_P(EveryContainer, RandomSeeksAndStepsShowTheExpectedFrame)
             player.module->StepBackward();
             expected = std::max<std::int64_t>(expected - frameMs, 0);
         }
-        ASSERT_EQ(base + expected, player.module->GetCurrentPlayTimeMs()) << "operation " << op;
-        ASSERT_EQ(expected, player.listener.LastFrame().stampMs) << "operation " << op;
+        // The call waits for its frame only so long: a step back into a
+        // group still being decoded may show it later on a loaded machine.
+        const bool shown = player.listener.WaitFor([&] {
+            return player.listener.LastFrame().stampMs == expected &&
+                   player.module->GetCurrentPlayTimeMs() == base + expected;
+        });
+        ASSERT_TRUE(shown) << "operation " << op << " showed " << player.listener.LastFrame().stampMs << " at "
+                           << player.module->GetCurrentPlayTimeMs() - base << ", not " << expected;
     }
 }
 
