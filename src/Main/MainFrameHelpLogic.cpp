@@ -13,6 +13,7 @@
 #include "FileIndex/FileManager.h"
 #include "Main/MainFrameHelpListener.h"
 #include "PageServices/FileManagerQuery.h"
+#include "Platform/PlayModule/Format/KvxRecordingStart.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ CMainFrameHelpLogic::~CMainFrameHelpLogic()
 void CMainFrameHelpLogic::Init(const std::list<std::wstring>* extensions)
 {
     m_fileManager = boost::shared_ptr<CFileManager>(new CFileManager(this, extensions));
+    m_fileManager->SetOwnStartProbe([](const wchar_t* path) {
+        return PLAY_MODULE::ReadKvxStartSeconds(SF_SOFT_BASE::WideToUtf8(path));
+    });
 }
 
 std::wstring CMainFrameHelpLogic::MakeScanPattern(const std::wstring& path)
@@ -143,8 +147,8 @@ void CMainFrameHelpLogic::Task_GetFilePath(QUERY_FILEPATH_TYPE type, unsigned in
 void CMainFrameHelpLogic::SetNameTimes(const CFileInfo& record, _QUERY_FILE_INFO& file)
 {
     // The span its name gives, so that files not yet opened have their place in time.
-    const std::uint32_t start = record.GetStartTime()->ToTime();
-    const std::uint32_t end = record.GetEndTime()->ToTime();
+    const std::uint32_t start = record.StartValue();
+    const std::uint32_t end = record.EndValue();
     if (start == 0 || end <= start || end > std::uint32_t(INT32_MAX))
         return;
     file.startTime = std::int32_t(start);
