@@ -110,6 +110,7 @@ struct _QUERY_FILE_INFO {
     std::int32_t pauseMark = 0;
     std::int32_t indexMark = 0;
     std::int32_t fileType = 0;
+    std::int32_t present = -1;     // a readable regular file: 1 yes, 0 no, -1 not looked at
 };
 
 // One single file of a list.

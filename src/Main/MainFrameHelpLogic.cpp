@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "Base/FileSystemHelpers.h"
 #include "Base/MessageLoopIds.h"
 #include "Base/PostTask.h"
 #include "Base/SFAutoMutexLock.h"
@@ -61,6 +63,15 @@ void CMainFrameHelpLogic::Init(const std::list<std::wstring>* extensions)
     m_fileManager->SetOwnStartProbe([](const wchar_t* path) {
         return PLAY_MODULE::ReadKvxStartSeconds(SF_SOFT_BASE::WideToUtf8(path));
     });
+}
+
+bool CMainFrameHelpLogic::IsPresentOnDisk(const std::wstring& path)
+{
+    const int fd = SF_SOFT_BASE::OpenRegularFileForReading(SF_SOFT_BASE::WideToUtf8(path));
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 std::wstring CMainFrameHelpLogic::MakeScanPattern(const std::wstring& path)
@@ -139,6 +150,9 @@ void CMainFrameHelpLogic::Task_GetFilePath(QUERY_FILEPATH_TYPE type, unsigned in
     CollectFiles(type, static_cast<int>(key), group, channelFilter.get(), window, *files);
     if (!replyTarget || files->empty())
         return;
+    // Looked at here, off the GUI thread: a cold disk takes seconds for a day.
+    for (_QUERY_FILE_INFO& file : *files)
+        file.present = IsPresentOnDisk(file.path) ? 1 : 0;
     PostAnswer(LumivexBase::MakeTask(&IFileManagerQuery::Task_GetFilePath_Ret, replyTarget, files),
                                   __LINE__, "&IFileManagerQuery::Task_GetFilePath_Ret",
                                   "CMainFrameHelpLogic::Task_GetFilePath");
