@@ -8,6 +8,7 @@
 #include "Base/TextCodec.h"
 #include "FileIndex/FileManager.h"
 #include "FileIndex/FileManagerListener.h"
+#include "RecordingNames.h"
 #include "Support/ScopedTimeZone.h"
 #include "Support/TempFolder.h"
 
@@ -20,16 +21,6 @@ public:
     void OnSingleFile(int, CFileInfo*) override {}
     void OnGroupDay(const wchar_t*, int, CSFDateTime*, std::vector<int>*) override {}
 };
-
-std::string Stamp(std::uint32_t time)
-{
-    CSFDateTime t;
-    t.FromTime(time);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return text;
-}
 
 struct Night {
     const char* zone;
@@ -52,7 +43,7 @@ protected:
     {
         ASSERT_TRUE(folder.IsValid());
         for (std::uint32_t start = GetParam().change - 90 * 60, i = 0; i < 26; ++i, start += 7 * 60) {
-            const std::string name = "Site_ch1_main_" + Stamp(start) + "_" + Stamp(start + 7 * 60) + ".kvx";
+            const std::string name = "Site_ch1_main_" + LocalStamp(start) + "_" + LocalStamp(start + 7 * 60) + ".kvx";
             ASSERT_TRUE(folder.Touch(name));
             ownStarts[SF_SOFT_BASE::Utf8ToWide(folder.File(name))] = start;
             starts.push_back(start);
