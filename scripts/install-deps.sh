@@ -12,6 +12,7 @@ packages=(
   libc6-dbg  # glibc's symbols: the thread sanitizer's suppressions of its internals match by name
   ffmpeg xvfb xauth imagemagick x11-apps pulseaudio shared-mime-info desktop-file-utils
   fonts-dejavu-extra  # DejaVu Sans Condensed: the style sheet's face
+  tzdata  # the zones the tests of clock changes read
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "Base/SFDateTime.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -16,13 +17,22 @@ void LoadTimeZoneOnce()
     (void)loaded;
 }
 
-// The run time's 64-bit local conversion, year capped at 2037; -1 for years
-// before 1900 and a month that has no month before it.
-std::int64_t ConvertLocal(std::int32_t year, std::int32_t month, std::int32_t day,
-                          std::int32_t hour, std::int32_t minute, std::int32_t second)
+std::int64_t UtcOffsetAt(std::int64_t time)
+{
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    return ::localtime_r(&t, &tm) ? tm.tm_gmtoff : 0;
+}
+
+}  // namespace
+
+// Fields read as UTC, then shifted by each UTC offset in force a day before
+// and after: a reading holds when the zone has that offset at its time.
+LocalTimeReadings ReadLocalTime(std::int32_t year, std::int32_t month, std::int32_t day,
+                                std::int32_t hour, std::int32_t minute, std::int32_t second)
 {
     if (year < 1900 || month == std::numeric_limits<std::int32_t>::min())
-        return -1;
+        return {};
     std::tm tm{};
     tm.tm_year = year - 1900;
     if (tm.tm_year > kLastYearSince1900)
@@ -32,9 +42,32 @@ std::int64_t ConvertLocal(std::int32_t year, std::int32_t month, std::int32_t da
     tm.tm_hour = hour;
     tm.tm_min = minute;
     tm.tm_sec = second;
-    tm.tm_isdst = -1;
     LoadTimeZoneOnce();
-    return static_cast<std::int64_t>(std::mktime(&tm));
+    const std::int64_t naive = static_cast<std::int64_t>(::timegm(&tm));
+    constexpr std::int64_t kDay = 86400;
+    const std::int64_t before = naive - UtcOffsetAt(naive - kDay);
+    const std::int64_t after = naive - UtcOffsetAt(naive + kDay);
+    const bool beforeHolds = naive - UtcOffsetAt(before) == before;
+    const bool afterHolds = naive - UtcOffsetAt(after) == after;
+    if (beforeHolds && afterHolds)
+        return {std::min(before, after), std::max(before, after)};
+    if (afterHolds)
+        return {after, after};
+    return {before, before};
+}
+
+std::int64_t LocalTimeReadings::Nearest(std::int64_t from, std::int64_t to) const
+{
+    const auto distance = [&](std::int64_t t) { return t < from ? from - t : t > to ? t - to : 0; };
+    return distance(later) < distance(earlier) ? later : earlier;
+}
+
+namespace {
+
+std::int64_t ConvertLocal(std::int32_t year, std::int32_t month, std::int32_t day,
+                          std::int32_t hour, std::int32_t minute, std::int32_t second)
+{
+    return ReadLocalTime(year, month, day, hour, minute, second).earlier;
 }
 
 }  // namespace

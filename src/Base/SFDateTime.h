@@ -19,7 +19,8 @@ public:
     std::uint32_t FromTime(std::uint32_t time);
     void SetTime(std::uint32_t time) { FromTime(time); }
     void Now();
-    // Time value of the fields; 0 when they cannot be converted.
+    // Time value of the fields (the earlier of two readings); 0 when they
+    // cannot be converted.
     std::uint32_t ToTime() const;
     // Time value of six loose values with range checks; 0 when out of range.
     static std::int32_t MakeTime(std::int32_t year, std::int32_t month, std::int32_t day,
@@ -34,6 +35,20 @@ public:
     std::int32_t minute = 0;
     std::int32_t second = 0;
 };
+
+// The time values a local date-time names. In the hour the clocks go back
+// it names two (earlier: the first pass, later: the second); elsewhere both
+// are the one value. A time the clocks skip reads with the UTC offset from
+// before the skip. -1 for years before 1900.
+struct LocalTimeReadings {
+    std::int64_t earlier = -1;
+    std::int64_t later = -1;
+    bool IsAmbiguous() const { return earlier != later; }
+    // The reading nearest to [from, to]; the earlier on a tie.
+    std::int64_t Nearest(std::int64_t from, std::int64_t to) const;
+};
+LocalTimeReadings ReadLocalTime(std::int32_t year, std::int32_t month, std::int32_t day,
+                                std::int32_t hour, std::int32_t minute, std::int32_t second);
 
 std::int32_t MakeLocalTime(std::int32_t year, std::int32_t month, std::int32_t day,
                            std::int32_t hour, std::int32_t minute, std::int32_t second);

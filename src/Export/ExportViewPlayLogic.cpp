@@ -142,7 +142,7 @@ void CExportViewPlayLogic::TimeByName(void* handle, const std::wstring& path)
     CNamingRuleParser parser;
     const std::wstring name = path.substr(path.find_last_of(L"/\\") + 1);
     if (parser.Parse(name.c_str()))
-        library->SetFileTimeInfo(parser.StartKey(), parser.end.ToTime());
+        library->SetFileTimeInfo(parser.StartKey(), parser.EndKey());
 }
 
 void CExportViewPlayLogic::Task_OpenFile(int key)

@@ -543,8 +543,8 @@ void CExportViewUILogic::Task_OnOpenFileWithNameSuccess(void* handle, int key)
         // may come before this answer (an index stored in the recording).
         entry->state = 2;
         if (record->isChannelFile) {
-            const std::uint32_t start = record->fileInfo.GetStartTime()->ToTime();
-            const std::uint32_t end = record->fileInfo.GetEndTime()->ToTime();
+            const std::uint32_t start = record->fileInfo.StartValue();
+            const std::uint32_t end = record->fileInfo.EndValue();
             if (start && end && !entry->hasTimes) {
                 entry->hasTimes = 1;
                 entry->startTime = start;

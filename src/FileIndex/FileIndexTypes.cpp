@@ -28,6 +28,12 @@ std::int32_t GetDayKey(const SF_SOFT_BASE::CSFDateTime& date)
     return SF_SOFT_BASE::CSFDateTime::MakeTime(date.year, date.month, date.day, 0, 0, 0);
 }
 
+void CFileInfo::SetTimeValues(std::uint32_t start, std::uint32_t end)
+{
+    m_startValue = start;
+    m_endValue = end;
+}
+
 void CFileInfo::SetPath(const wchar_t* path)
 {
     m_path.Assign(path ? std::wstring_view(path) : std::wstring_view());

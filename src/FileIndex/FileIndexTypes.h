@@ -64,6 +64,11 @@ public:
 
     const SF_SOFT_BASE::CSFDateTime* GetStartTime() const { return &m_start; }
     const SF_SOFT_BASE::CSFDateTime* GetEndTime() const { return &m_end; }
+    // Time values of start and end as the name was read (see
+    // CNamingRuleParser); by the fields alone until they are set.
+    void SetTimeValues(std::uint32_t start, std::uint32_t end);
+    std::uint32_t StartValue() const { return m_startValue ? m_startValue : m_start.ToTime(); }
+    std::uint32_t EndValue() const { return m_endValue ? m_endValue : m_end.ToTime(); }
     // Decoded on the first call and kept until the path changes (a first
     // call writes to the record: for records of the index, hold the lock).
     const wchar_t* GetPath() const { return m_path.CStr(); }
@@ -79,6 +84,8 @@ private:
     SF_SOFT_BASE::CSFDateTime m_end;
     CCompactPath m_path;
     std::uint32_t m_loadMark = 0;
+    std::uint32_t m_startValue = 0;
+    std::uint32_t m_endValue = 0;
 };
 
 // Kind of a file-path request.
@@ -103,6 +110,7 @@ struct _QUERY_FILE_INFO {
     std::int32_t pauseMark = 0;
     std::int32_t indexMark = 0;
     std::int32_t fileType = 0;
+    std::int32_t present = -1;     // a readable regular file: 1 yes, 0 no, -1 not looked at
 };
 
 // One single file of a list.

@@ -172,6 +172,11 @@ void CFileManager::ExamineEntry(CSFFileFind& find, CNamingRuleParser& parser, in
         return;
     *noMatch = 0;
     if (parser.Parse(find.GetFileTitle())) {
+        if (parser.IsAmbiguous() && m_ownStart) {
+            const std::int64_t ownStart = m_ownStart(path);
+            if (ownStart >= 0)
+                parser.ResolveByOwnStart(ownStart);
+        }
         scan.Queue(parser, MakeRecord(parser), path);
     } else {
         scan.singles.emplace_back(path);
@@ -207,6 +212,7 @@ std::unique_ptr<CFileInfo> CFileManager::MakeRecord(const CNamingRuleParser& par
     auto record = std::make_unique<CFileInfo>();
     record->SetStartTime(parsed.start);
     record->SetEndTime(parsed.end);
+    record->SetTimeValues(parsed.StartKey(), parsed.EndKey());
     record->SetLoadMark(m_loadMark);
     return record;
 }

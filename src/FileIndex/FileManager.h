@@ -88,6 +88,10 @@ public:
     _FILE_INDEX* GetFileIndex() { return m_index.get(); }
 
     void SetListener(IFileManagerListener* listener);
+    // Reads a recording's own start (time value), or -1 when it has none;
+    // asked during folder scans for names with more than one reading.
+    using OwnStartProbe = std::function<std::int64_t(const wchar_t* path)>;
+    void SetOwnStartProbe(OwnStartProbe probe) { m_ownStart = std::move(probe); }
 
     SF_SOFT_BASE::CSFMutex* GetLock() const { return &m_lock; }
 
@@ -147,4 +151,5 @@ private:
     std::uint32_t m_loadMark = 0;
     std::unordered_set<std::wstring> m_seenSingles;
     bool m_folderListed = false;
+    OwnStartProbe m_ownStart;
 };

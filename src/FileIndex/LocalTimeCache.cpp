@@ -76,6 +76,15 @@ std::uint32_t CLocalTimeCache::ToTime(const SF_SOFT_BASE::CSFDateTime& date)
     return time < 0 ? 0 : static_cast<std::uint32_t>(time);
 }
 
+SF_SOFT_BASE::LocalTimeReadings CLocalTimeCache::Readings(const SF_SOFT_BASE::CSFDateTime& date)
+{
+    std::int64_t offset = 0;
+    if (!IsPlainDate(date) || !FindDayOffset(date.year, date.month, date.day, offset))
+        return SF_SOFT_BASE::ReadLocalTime(date.year, date.month, date.day, date.hour, date.minute, date.second);
+    const std::int64_t time = ToTime(date);
+    return {time, time};
+}
+
 std::int32_t CLocalTimeCache::DayKey(const SF_SOFT_BASE::CSFDateTime& date)
 {
     SF_SOFT_BASE::CSFDateTime midnight(date.year, date.month, date.day, 0, 0, 0);

@@ -14,6 +14,8 @@ class CLocalTimeCache {
 public:
     // Same as date.ToTime().
     std::uint32_t ToTime(const SF_SOFT_BASE::CSFDateTime& date);
+    // Same as ReadLocalTime of the fields.
+    SF_SOFT_BASE::LocalTimeReadings Readings(const SF_SOFT_BASE::CSFDateTime& date);
     // Same as CSFDateTime::MakeTime(year, month, day, 0, 0, 0).
     std::int32_t DayKey(const SF_SOFT_BASE::CSFDateTime& date);
 

@@ -1,6 +1,10 @@
 #include "FileIndex/NamingRuleParser.h"
 
+#include <cstdlib>
 #include <cwctype>
+#include <limits>
+#include <optional>
+#include <tuple>
 #include <string_view>
 
 #include "FileIndex/FileIndexTypes.h"
@@ -81,11 +85,33 @@ bool CNamingRuleParser::Parse(const wchar_t* fileName)
         return false;
     if (!SplitName(fileName))
         return false;
-    // A start before 1970 has no time value: it would give every such
-    // recording the same keys.
-    m_startKey = m_times.ToTime(start);
+    m_startReadings = m_times.Readings(start);
+    m_endReadings = m_times.Readings(end);
     m_dayKey = m_times.DayKey(start);
-    return m_startKey != 0 && m_dayKey > 0 && m_startKey < m_times.ToTime(end);
+    return m_dayKey > 0 && ResolveSpan(-1);
+}
+
+bool CNamingRuleParser::ResolveSpan(std::int64_t ownStart)
+{
+    using Key = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
+    std::optional<Key> best;
+    for (const std::int64_t s : {m_startReadings.earlier, m_startReadings.later}) {
+        for (const std::int64_t e : {m_endReadings.earlier, m_endReadings.later}) {
+            // A start before 1970 has no time value: it would give every
+            // such recording the same keys.
+            if (s <= 0 || e <= s || e > std::numeric_limits<std::uint32_t>::max())
+                continue;
+            const Key key{ownStart < 0 ? 0 : std::abs(s - ownStart), e - s, s};
+            if (!best || key < *best)
+                best = key;
+        }
+    }
+    if (!best)
+        return false;
+    const auto [distance, length, first] = *best;
+    m_startKey = static_cast<std::uint32_t>(first);
+    m_endKey = static_cast<std::uint32_t>(first + length);
+    return true;
 }
 
 bool CNamingRuleParser::MatchesRule(const wchar_t* fileName) const

@@ -28,9 +28,17 @@ public:
     // True for a folder named as a date; stores it in folderDate.
     bool ParseDateFolder(const wchar_t* folderName);
 
-    // After a successful Parse: the start's time value and day key.
+    // After a successful Parse: the start's and end's time values and the
+    // day key. A name in the hour the clocks go back reads as the span with
+    // its end after its start that is shortest, the earlier of equals.
     std::uint32_t StartKey() const { return m_startKey; }
+    std::uint32_t EndKey() const { return m_endKey; }
     std::int32_t DayKey() const { return m_dayKey; }
+    // The name's times have more than one reading.
+    bool IsAmbiguous() const { return m_startReadings.IsAmbiguous() || m_endReadings.IsAmbiguous(); }
+    // Reads the name as the span whose start is nearest to the recording's
+    // own start (time value), then as the shortest.
+    void ResolveByOwnStart(std::int64_t ownStart) { ResolveSpan(ownStart); }
 
     std::wstring name;          // recorder (group) name
     std::int32_t channel = -1;  // channel key
@@ -42,8 +50,13 @@ public:
 private:
     bool MatchesRule(const wchar_t* fileName) const;
     bool SplitName(std::wstring_view fileName);
+    // Picks the readings of start and end; false when no end is after its start.
+    bool ResolveSpan(std::int64_t ownStart);
 
     CLocalTimeCache m_times;
+    SF_SOFT_BASE::LocalTimeReadings m_startReadings;
+    SF_SOFT_BASE::LocalTimeReadings m_endReadings;
     std::uint32_t m_startKey = 0;
+    std::uint32_t m_endKey = 0;
     std::int32_t m_dayKey = 0;
 };

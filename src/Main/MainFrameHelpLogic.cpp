@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "Base/FileSystemHelpers.h"
 #include "Base/MessageLoopIds.h"
 #include "Base/PostTask.h"
 #include "Base/SFAutoMutexLock.h"
@@ -13,6 +15,7 @@
 #include "FileIndex/FileManager.h"
 #include "Main/MainFrameHelpListener.h"
 #include "PageServices/FileManagerQuery.h"
+#include "Platform/PlayModule/Format/KvxRecordingStart.h"
 
 namespace {
 
@@ -57,6 +60,18 @@ CMainFrameHelpLogic::~CMainFrameHelpLogic()
 void CMainFrameHelpLogic::Init(const std::list<std::wstring>* extensions)
 {
     m_fileManager = boost::shared_ptr<CFileManager>(new CFileManager(this, extensions));
+    m_fileManager->SetOwnStartProbe([](const wchar_t* path) {
+        return PLAY_MODULE::ReadKvxStartSeconds(SF_SOFT_BASE::WideToUtf8(path));
+    });
+}
+
+bool CMainFrameHelpLogic::IsPresentOnDisk(const std::wstring& path)
+{
+    const int fd = SF_SOFT_BASE::OpenRegularFileForReading(SF_SOFT_BASE::WideToUtf8(path));
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 std::wstring CMainFrameHelpLogic::MakeScanPattern(const std::wstring& path)
@@ -135,6 +150,9 @@ void CMainFrameHelpLogic::Task_GetFilePath(QUERY_FILEPATH_TYPE type, unsigned in
     CollectFiles(type, static_cast<int>(key), group, channelFilter.get(), window, *files);
     if (!replyTarget || files->empty())
         return;
+    // Looked at here, off the GUI thread: a cold disk takes seconds for a day.
+    for (_QUERY_FILE_INFO& file : *files)
+        file.present = IsPresentOnDisk(file.path) ? 1 : 0;
     PostAnswer(LumivexBase::MakeTask(&IFileManagerQuery::Task_GetFilePath_Ret, replyTarget, files),
                                   __LINE__, "&IFileManagerQuery::Task_GetFilePath_Ret",
                                   "CMainFrameHelpLogic::Task_GetFilePath");
@@ -143,8 +161,8 @@ void CMainFrameHelpLogic::Task_GetFilePath(QUERY_FILEPATH_TYPE type, unsigned in
 void CMainFrameHelpLogic::SetNameTimes(const CFileInfo& record, _QUERY_FILE_INFO& file)
 {
     // The span its name gives, so that files not yet opened have their place in time.
-    const std::uint32_t start = record.GetStartTime()->ToTime();
-    const std::uint32_t end = record.GetEndTime()->ToTime();
+    const std::uint32_t start = record.StartValue();
+    const std::uint32_t end = record.EndValue();
     if (start == 0 || end <= start || end > std::uint32_t(INT32_MAX))
         return;
     file.startTime = std::int32_t(start);

@@ -57,6 +57,8 @@ public:
     // The scan pattern ("<folder>/*.*") for a path given to Task_BuildFileList;
     // empty for an empty path.
     static std::wstring MakeScanPattern(const std::wstring& path);
+    // Whether the path names a readable regular file (a FIFO never blocks).
+    static bool IsPresentOnDisk(const std::wstring& path);
 
 private:
     explicit CMainFrameHelpLogic(boost::weak_ptr<IMainFrameHelpListener> owner);

@@ -1,13 +1,12 @@
 #include "Main/MainFrameUILogic.h"
 
-#include <unistd.h>
+#include <algorithm>
 
 #include <QDebug>
 #include <QTimer>
 
 #include <boost/make_shared.hpp>
 
-#include "Base/FileSystemHelpers.h"
 #include "Base/MessageLoopIds.h"
 #include "Base/PostTask.h"
 #include "Base/TextCodec.h"
@@ -333,13 +332,9 @@ void CMainFrameUILogic::PlayFiles(IFileListOwner& page, const std::list<_QUERY_F
 
 bool CMainFrameUILogic::AreAllFilesPresent(const std::list<_QUERY_FILE_INFO>& files)
 {
-    for (const _QUERY_FILE_INFO& file : files) {
-        const int fd = SF_SOFT_BASE::OpenRegularFileForReading(SF_SOFT_BASE::WideToUtf8(file.path));
-        if (fd < 0)
-            return false;
-        ::close(fd);
-    }
-    return true;
+    return std::all_of(files.begin(), files.end(), [](const _QUERY_FILE_INFO& file) {
+        return file.present < 0 ? CMainFrameHelpLogic::IsPresentOnDisk(file.path) : file.present == 1;
+    });
 }
 
 void CMainFrameUILogic::ReloadFiles()

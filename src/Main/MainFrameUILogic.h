@@ -56,7 +56,8 @@ public:
     void PlayDropDownFile(const boost::shared_ptr<std::list<_GROUP_FILE_INFO>>& groups,
                           const boost::shared_ptr<std::list<_SINGLE_FILE_INFO>>& singles);
     // True when every file of the list is a regular file (or a link to one)
-    // that can be opened for reading; never blocks on a FIFO.
+    // that can be opened for reading; never blocks on a FIFO. Files the
+    // helper loop looked at are taken by its marks, without a disk access.
     static bool AreAllFilesPresent(const std::list<_QUERY_FILE_INFO>& files);
     // Closes all windows, drops every listed file and opens the remembered
     // paths again.

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Base/SFDateTime.h"
+#include "Support/ScopedTimeZone.h"
 
 using SF_SOFT_BASE::CSFDateTime;
 
@@ -98,4 +99,26 @@ TEST(DateTimeTest, ExtremeFieldValuesAreRejectedWithoutOverflow)
     EXPECT_EQ(CSFDateTime::MakeTime(lowest, 1, 1, 0, 0, 0), 0);
     EXPECT_EQ(CSFDateTime(lowest, 1, 1, 0, 0, 0).ToTime(), 0u);
     EXPECT_EQ(CSFDateTime(2013, lowest, 1, 0, 0, 0).ToTime(), 0u);
+}
+
+// A local time the clocks go back over names two times, one they skip
+// reads with the offset from before; neither depends on earlier conversions.
+TEST(DateTimeTest, ClockChangeHoursReadTheSameWhateverCameBefore)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    using SF_SOFT_BASE::ReadLocalTime;
+    const std::int64_t back = 1792890000;  // 2026-10-25 01:00 UTC
+    for (int hour : {1, 3, 2}) {
+        CSFDateTime(2026, 10, 25, hour, 0, 0).ToTime();  // warms the runtime's guess
+        const auto readings = ReadLocalTime(2026, 10, 25, 2, 30, 0);
+        EXPECT_EQ(readings.earlier, back - 1800);
+        EXPECT_EQ(readings.later, back + 1800);
+        EXPECT_EQ(CSFDateTime(2026, 10, 25, 2, 30, 0).ToTime(), back - 1800);
+        EXPECT_EQ(readings.Nearest(back + 600, back + 3000), back + 1800);
+        EXPECT_EQ(readings.Nearest(back - 9000, back - 7000), back - 1800);
+    }
+    const auto skipped = ReadLocalTime(2026, 3, 29, 2, 30, 0);  // read as 01:30 UTC, 03:30 summer time
+    EXPECT_FALSE(skipped.IsAmbiguous());
+    EXPECT_EQ(skipped.earlier, 1774746000 + 1800);
+    EXPECT_FALSE(ReadLocalTime(2026, 10, 25, 3, 30, 0).IsAmbiguous());
 }

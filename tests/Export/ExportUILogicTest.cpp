@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +31,8 @@
 #include "PlayManager/PlayManager.h"
 #include "PlayManager/PlayModuleLibrary.h"
 #include "Platform/PlayModule/Format/KvxIndexFooter.h"
+#include "Platform/PlayModule/Format/KvxRecordingStart.h"
+#include "Support/ScopedTimeZone.h"
 #include "Support/TempFolder.h"
 
 using namespace EXPORT_TEST;
@@ -892,3 +896,101 @@ TEST_F(UILogicTest, AFileTheLibraryRefusesIsUncheckedAndTheTreeUnlocked)
     EXPECT_EQ(RecordOf(single, 0).first, 0);  // its play object and record are gone
     EXPECT_TRUE(ui->HasNoPlayHandle());
 }
+
+namespace {
+
+struct ClockChangeNight {
+    const char* zone;
+    std::uint32_t change;  // UTC of the clock change
+};
+
+void PrintTo(const ClockChangeNight& night, std::ostream* out) { *out << night.zone << " " << night.change; }
+
+// Recordings of channel 9 named by local time around a clock change: one in
+// the hour before, one whose end or start lies in the changed hour, one on
+// each side of the change within that hour, one across the change; with
+// their footers, or without (the key frames are then found by opening them).
+class ClockChangeExportTest : public UILogicTest,
+                              public ::testing::WithParamInterface<std::tuple<ClockChangeNight, bool>> {
+protected:
+    void SetUp() override
+    {
+        zone.emplace(Night().zone);
+        UILogicTest::SetUp();
+        ASSERT_TRUE(folder.MakeFolder("night"));
+        const std::uint32_t c = Night().change;
+        for (std::uint32_t start : {c - 3602, c - 2400, c - 3, c + 1230, c + 3598}) {
+            starts.push_back(start);
+            night.push_back(Make(folder.File("night"), std::int64_t(start) * 1000, 6, 9, 0));
+            if (!std::get<1>(GetParam()))
+                StripFooter(night.back());
+        }
+        manager->SetOwnStartProbe([](const wchar_t* path) {
+            return PLAY_MODULE::ReadKvxStartSeconds(SF_SOFT_BASE::WideToUtf8(path));
+        });
+        int noMatch = 1;
+        ASSERT_TRUE(manager->LoadPath((Utf8ToWide(folder.File("night")) + L"/*.*").c_str(), &noMatch));
+        SF_SOFT_BASE::CSFDateTime first;
+        first.FromTime(starts.front());
+        nightDay = GetDayKey(first);
+    }
+    void TearDown() override
+    {
+        UILogicTest::TearDown();
+        zone.reset();
+    }
+
+    // The first record's time of every clip a raw export of the span wrote.
+    std::set<std::int64_t> ExportedStarts(std::uint32_t from, std::uint32_t to)
+    {
+        std::filesystem::remove_all(folder.File("out"));
+        EXPECT_TRUE(folder.MakeFolder("out"));
+        page->results.clear();
+        ui->StartExport(2, Utf8ToWide(folder.File("out")) + L"/", from, to, 6);
+        EXPECT_TRUE(WaitForResult());
+        EXPECT_EQ(page->results, std::vector<int>{1});
+        std::set<std::int64_t> clipStarts;
+        for (const std::string& name : FilesIn(folder.File("out"))) {
+            const std::string clip = folder.File("out/" + name);
+            EXPECT_GT(CheckClip(clip).keyFrames, 0) << name;
+            EXPECT_TRUE(clipStarts.insert(PLAY_MODULE::ReadKvxStartSeconds(clip)).second) << name;
+        }
+        return clipStarts;
+    }
+
+    static const ClockChangeNight& Night() { return std::get<0>(GetParam()); }
+
+    std::optional<ScopedTimeZone> zone;
+    std::vector<std::uint32_t> starts;
+    std::vector<std::string> night;
+    int nightDay = 0;
+};
+
+}  // namespace
+
+// Each recording is placed at its own time, and every span inside, across
+// and around the changed hour exports each recording in it once.
+TEST_P(ClockChangeExportTest, EveryRecordingOfTheNightIsPlacedAndExportedOnce)
+{
+    ui->OpenChannel(kGroup, nightDay, 9);
+    Idle();
+    for (std::size_t i = 0; i < night.size(); ++i) {
+        const _EXPORT_HANDLE_INFO* handle = HandleOf(night[i]);
+        ASSERT_NE(handle, nullptr) << night[i];
+        EXPECT_EQ(handle->startTime, starts[i]) << night[i];
+        EXPECT_EQ(handle->endTime, starts[i] + 6) << night[i];
+    }
+    const std::set<std::int64_t> all(starts.begin(), starts.end());
+    const std::uint32_t c = Night().change;
+    EXPECT_EQ(ExportedStarts(starts.front() - 60, starts.back() + 60), all);
+    EXPECT_EQ(ExportedStarts(c - 2410, c - 2390), std::set<std::int64_t>{c - 2400});
+    EXPECT_EQ(ExportedStarts(c + 1220, c + 1240), std::set<std::int64_t>{c + 1230});
+    EXPECT_EQ(ExportedStarts(c - 10, c + 1240), (std::set<std::int64_t>{c - 3, c + 1230}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nights, ClockChangeExportTest,
+                         ::testing::Combine(::testing::Values(ClockChangeNight{"Europe/Berlin", 1792890000},
+                                                              ClockChangeNight{"Europe/Berlin", 1774746000},
+                                                              ClockChangeNight{"America/New_York", 1793512800},
+                                                              ClockChangeNight{"America/New_York", 1772953200}),
+                                            ::testing::Bool()));

@@ -404,6 +404,14 @@ TEST(FilesPresentTest, OnlyReadableRegularFilesCountAndAFifoNeverBlocks)
     bool present = true;
     EXPECT_TRUE(ReturnsWithoutBlocking(fifo, [&] { present = CMainFrameUILogic::AreAllFilesPresent(list({"a.kvx", "pipe.kvx"})); }));
     EXPECT_FALSE(present);
+    // Files the helper loop marked are taken by their marks: the GUI thread
+    // opens none of them.
+    std::list<_QUERY_FILE_INFO> marked = list({"pipe.kvx", "gone.kvx"});
+    for (_QUERY_FILE_INFO& file : marked)
+        file.present = 1;
+    EXPECT_TRUE(CMainFrameUILogic::AreAllFilesPresent(marked));
+    marked.front().present = 0;
+    EXPECT_FALSE(CMainFrameUILogic::AreAllFilesPresent(marked));
 }
 
 namespace {

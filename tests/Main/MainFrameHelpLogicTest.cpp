@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include <boost/make_shared.hpp>
 
 #include "Base/MessageLoopIds.h"
@@ -273,6 +275,21 @@ TEST_F(HelpLogicTest, AnswersTheThreeKindsOfFilePathRequest)
     Query(QUERY_FILEPATH_SINGLE, 0, L"", nullptr, owner, -1);
     EXPECT_EQ(owner->filePaths, answers);
     EXPECT_TRUE(owner->answeredOnGuiThread);
+}
+
+// The helper loop looks at the files, so that the GUI thread need not.
+TEST_F(HelpLogicTest, AnswersMarkWhichFilesAreOnDisk)
+{
+    const std::string kept = RecordingName("Cam01", 1, 0, kMorning, 60);
+    const std::string gone = RecordingName("Cam01", 1, 0, kNoon, 60);
+    Add(kept);
+    Add(gone);
+    ASSERT_TRUE(Build(folder.WidePath()));
+    ASSERT_EQ(::unlink(folder.File(gone).c_str()), 0);
+    Query(QUERY_FILEPATH_DAY, kDay, L"Cam01", nullptr, owner, -1);
+    ASSERT_EQ(owner->lastFiles.size(), 2u);
+    EXPECT_EQ(owner->lastFiles.front().present, 1);
+    EXPECT_EQ(owner->lastFiles.back().present, 0);
 }
 
 TEST_F(HelpLogicTest, DeletesListItemsAndHandsOutTheManager)

@@ -166,6 +166,8 @@ private:
     void StopIndex();
     void ScanIndex(std::string path);
     bool KeyFrameAt(std::int64_t absMs, bool next, FRAME_POS& pos);
+    // A local time of the recording's days as milliseconds since 1970.
+    std::int64_t RecordingLocalMs(const _SYSTEMTIME& time);
     std::int64_t ToFileMs(unsigned int time) const;
 
     IPlayModuleListener* m_listener;

@@ -143,28 +143,36 @@ namespace {
 
 // Milliseconds since 1970 of a local time; -1 for one that is no time or
 // lies before 1970. The first second of 1970 is a time (files without
-// times of their own start there).
-std::int64_t LocalMs(const _SYSTEMTIME& time)
+// times of their own start there). A time the clocks go back over reads as
+// the pass nearest to the recording's span [fromMs, toMs].
+std::int64_t LocalMs(const _SYSTEMTIME& time, std::int64_t fromMs, std::int64_t toMs)
 {
     if (time.wYear < 1900 || time.wMonth < 1 || time.wMonth > 12 || time.wDay < 1 || time.wDay > 31 ||
         time.wHour > 23 || time.wMinute > 59 || time.wSecond > 59 || time.wMilliseconds > 999)
         return -1;
-    const std::int64_t seconds = SF_SOFT_BASE::CSFDateTime::MakeTime(
-        time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
-    return seconds >= 0 ? seconds * 1000 + time.wMilliseconds : -1;
+    const SF_SOFT_BASE::LocalTimeReadings readings =
+        SF_SOFT_BASE::ReadLocalTime(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
+    const std::int64_t seconds = readings.Nearest(fromMs / 1000, toMs / 1000);
+    return seconds >= 0 && seconds <= INT32_MAX ? seconds * 1000 + time.wMilliseconds : -1;
 }
 
 }  // namespace
 
+std::int64_t CPlayModule::RecordingLocalMs(const _SYSTEMTIME& time)
+{
+    std::lock_guard lock(m_mutex);
+    return LocalMs(time, m_hasTimes ? m_startAbsMs : 0, m_endAbsMs);
+}
+
 int CPlayModule::GetKeyFramePosByAbsTime(_SYSTEMTIME time, FRAME_POS& pos)
 {
-    const std::int64_t ms = LocalMs(time);
+    const std::int64_t ms = RecordingLocalMs(time);
     return ms >= 0 && KeyFrameAt(ms, false, pos) ? 1 : 0;
 }
 
 int CPlayModule::GetNextKeyFramePosByAbsTime(_SYSTEMTIME time, FRAME_POS& pos)
 {
-    const std::int64_t ms = LocalMs(time);
+    const std::int64_t ms = RecordingLocalMs(time);
     return ms >= 0 && KeyFrameAt(ms, true, pos) ? 1 : 0;
 }
 
