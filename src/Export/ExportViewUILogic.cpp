@@ -1186,6 +1186,10 @@ void CExportViewUILogic::StartExport(int comboIndex, const std::wstring& folder,
         AskKeyFrames(key, record, *HandleOf(record));
     }
     m_exporting = 1;
+    // The engine writes each clip as soon as its key frames are found.
+    m_engineRunning = true;
+    ++m_engineRuns;
+    PostExport(&CExportViewExportLogic::Task_BeginExport, "&CExportViewExportLogic::Task_BeginExport");
     page->OnExportStarted();
     ShowPrepared();
 }
@@ -1246,14 +1250,23 @@ void CExportViewUILogic::StopExport()
 {
     if (!m_exporting)
         return;
+    if (auto page = m_page.lock())
+        page->DisableExportButton();
+    EndRun();
+}
+
+// The export ends early: the engine stops (a read in hand ends at once) and
+// the lookups still queued are dropped.
+void CExportViewUILogic::EndRun()
+{
     m_exporting = 0;
+    if (auto logic = m_exportLogic.lock())
+        logic->AskStop();
     PostExport(&CExportViewExportLogic::Task_StopExport, "&CExportViewExportLogic::Task_StopExport");
     if (!m_analysesDue.empty())
         PostPlay(&CExportViewPlayLogic::Task_DropLookups, "&CExportViewPlayLogic::Task_DropLookups");
-    if (auto page = m_page.lock())
-        page->DisableExportButton();
-    if (EndIndexWaits())
-        ContinueAfterAnalysis(false);
+    EndIndexWaits();
+    ContinueAfterAnalysis(false);
     if (!m_engineRunning)
         return;
     boost::weak_ptr<CExportViewUILogic> self = shared_from_this();
@@ -1345,9 +1358,29 @@ void CExportViewUILogic::Task_OnAnalyseFileFailed(void* handle, int key)
     entry->isAnalysed = 1;
     EndLookups(key);
     if (m_exporting) {
-        m_exporting = 0;
         m_analysisFailed = true;
-        EndIndexWaits();
+        EndRun();
+        return;
+    }
+    ContinueAfterAnalysis(false);
+}
+
+// Nothing of the recording plays in its span: the export fails naming it.
+void CExportViewUILogic::Task_OnNothingInSpan(void* handle, int key)
+{
+    _EXPORT_HANDLE_INFO* entry = HandleEntry(handle);
+    _EXPORT_FILE_INFO* record = Record(key);
+    if (!entry || !record)
+        return;
+    entry->isAnalysed = 1;
+    entry->isAnalyseOk = 0;
+    EndLookups(key);
+    ShowPrepared();
+    if (m_exporting) {
+        m_unplayable = FileNameOf(record->fileInfo.GetPathString());
+        m_analysisFailed = true;
+        EndRun();
+        return;
     }
     ContinueAfterAnalysis(false);
 }
@@ -1423,22 +1456,21 @@ void CExportViewUILogic::ContinueAfterAnalysis(bool succeeded)
             return;  // more answers are due
     }
     if (m_exporting && succeeded) {
-        m_engineRunning = true;
-        ++m_engineRuns;
-        PostExport(&CExportViewExportLogic::Task_StartExport, "&CExportViewExportLogic::Task_StartExport");
+        PostExport(&CExportViewExportLogic::Task_EndOfFiles, "&CExportViewExportLogic::Task_EndOfFiles");
         ClearExportMarks();
         return;
     }
     if (m_exporting || !anySelected)
         return;
-    // The export was given up before it started.
-    PostExport(&CExportViewExportLogic::Task_Clear, "&CExportViewExportLogic::Task_Clear");
+    // The export was given up before all its recordings were looked up.
     ClearExportMarks();
-    const bool failed = m_analysisFailed;
-    m_analysisFailed = false;
-    OnExportStop();
-    if (failed)
-        OnExportFailed(0);
+    ShowStopWhenOver();
+}
+
+bool CExportViewUILogic::LookupsOver() const
+{
+    return m_analysesDue.empty() &&
+           std::none_of(m_files.begin(), m_files.end(), [](const auto& entry) { return entry.second.isSelected; });
 }
 
 void CExportViewUILogic::ClearExportMarks()
@@ -1495,14 +1527,26 @@ void CExportViewUILogic::OnExportProgress(int percent)
 
 void CExportViewUILogic::OnExportStop()
 {
-    m_exporting = 0;
     m_engineRunning = false;
-    auto page = m_page.lock();
-    if (!page)
+    if (m_exporting)  // the engine ended the export (a failure): its lookups end too
+        EndRun();
+    ShowStopWhenOver();
+}
+
+// "Begin Export" is offered again once the engine stopped and no lookup of
+// the export is left; a failure found by the lookups is told then.
+void CExportViewUILogic::ShowStopWhenOver()
+{
+    if (m_engineRunning || !LookupsOver())
         return;
-    page->OnExportStopped();
-    if (m_handles.empty())
-        page->ResetAfterExport();
+    const bool failed = std::exchange(m_analysisFailed, false);
+    if (auto page = m_page.lock()) {
+        page->OnExportStopped();
+        if (m_handles.empty())
+            page->ResetAfterExport();
+    }
+    if (failed)
+        OnExportFailed(0);
 }
 
 // The user is told where the part of a clip cut short is, or that it went.
