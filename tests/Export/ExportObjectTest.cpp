@@ -217,6 +217,19 @@ TEST_F(EngineTest, JobsAddedWhileTheExportRunsAreWrittenAsTheyCome)
     SF_POST_TASK(ML_EXPORT, &ExportObject::StopConvert, engine);
     ASSERT_TRUE(WaitForEnd(*listener));
     EXPECT_EQ(listener->events, Events{"stop"});
+
+    // A stop asked from another thread ends it before its next clip, even
+    // before the stop's own task comes.
+    listener->events.clear();
+    Add(EXPORT_TYPE_RAW, first, Out("c.kvx"), 0, SizeOf(first));
+    auto target = engine;
+    PostTaskToLoop(ML_EXPORT, MakeTask<int>([target] {
+                       target->BeginExport();
+                       target->AskStop();
+                   }),
+                   __FILE__, __LINE__, "&ExportObject::AskStop", "EngineTest");
+    ASSERT_TRUE(WaitForEnd(*listener));
+    EXPECT_EQ(listener->events, Events{"stop"});
     EXPECT_EQ(FilesIn(folder.File("out")).size(), 2u);
 }
 
