@@ -325,7 +325,9 @@ DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
     WaitFor(allOpen, 1800);
     MeasureStopWhilePreparing(*page, dayStart, dayStart + 86399, run, options.cold);
     MeasureExport(*page, "day", dayStart, dayStart + 86399, run, options.cold);
-    MeasureExport(*page, "5 min", dayStart + 60, dayStart + 360, run, options.cold);
+    // From a second after a minute's start: a recording that ends at the
+    // span's first second shows nothing in it, and fails the export.
+    MeasureExport(*page, "5 min", dayStart + 61, dayStart + 360, run, options.cold);
     if (wholeExport)
         MeasureWholeExport(*page, dayStart, dayStart + 86399, run);
     run.steps["close"] = Measure([&] { page->CloseAll(); },
