@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Export/ExportLog.h"
 #include <QTimer>
@@ -83,6 +85,22 @@ std::wstring NormalFolder(std::wstring folder)
     while (folder.size() > 1 && folder.back() == L'/')
         folder.pop_back();
     return folder;
+}
+
+// The first page of a recording, where its format is judged.
+constexpr off_t kHeadBytes = 4096;
+
+// The kernel reads the heads of the recordings all at once, rather than one
+// after the other as each is judged (a day not in the page cache).
+void AskForHeads(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        ::posix_fadvise(fd, 0, kHeadBytes, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -1227,6 +1245,10 @@ std::optional<ExportRefusal> CExportViewUILogic::RefusalOf(int key) const
 // The names of the recordings refused, by the reason.
 std::map<ExportRefusal, std::vector<std::wstring>> CExportViewUILogic::Unexportable(const std::list<int>& keys) const
 {
+    std::vector<std::string> paths;
+    for (int key : keys)
+        paths.push_back(SF_SOFT_BASE::WideToUtf8(m_files.at(key).fileInfo.GetPathString()));
+    AskForHeads(paths);
     std::map<ExportRefusal, std::vector<std::wstring>> refused;
     for (int key : keys)
         if (const std::optional<ExportRefusal> reason = RefusalOf(key))
