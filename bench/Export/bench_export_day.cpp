@@ -1,7 +1,7 @@
 // The export page over a recorder's day of recordings a minute apart, each a
 // file of its own: tick the whole day, untick it, tick it again, begin an
-// export of the whole day and stop it at once (while it prepares), begin it
-// again and of 5 minutes and stop each once its first clip is written (the
+// export of the whole day and stop it while it prepares and once it has
+// prepared, begin it again and of 5 minutes and stop each once its first clip is written (the
 // "begin" row times "Begin Export" to that clip; the analysis of the span's
 // recordings is timed to its end, in files a second), export the whole day
 // of the small day to its end (every clip written), and close the page's
@@ -268,18 +268,16 @@ void MeasureExport(CExportViewEventImp& page, const std::string& span, std::uint
                                         [&] { return ButtonReads(page, L"Begin Export"); });
 }
 
-// Begins an export of the span and stops it at once, while its recordings
-// are looked up.
-void MeasureStopWhilePreparing(CExportViewEventImp& page, std::uint32_t start, std::uint32_t end, DayRun& run,
-                               bool cold)
+// Begins an export of the span and stops it once phase() holds.
+void MeasureStopWhen(CExportViewEventImp& page, const std::string& name, const std::function<bool()>& phase,
+                     std::uint32_t start, std::uint32_t end, DayRun& run, bool cold)
 {
     QTemporaryDir out;
     DropCaches(cold);
     auto ui = page.GetUILogic();
     ui->StartExport(2, out.path().toStdWString(), start, end, 6);
-    WaitFor([&] { return page.IsPreparingExport(); }, 60);
-    run.steps["stop prepare"] = Measure([&] { ui->StopExport(); },
-                                        [&] { return ButtonReads(page, L"Begin Export"); });
+    WaitFor(phase, 1800);
+    run.steps[name] = Measure([&] { ui->StopExport(); }, [&] { return ButtonReads(page, L"Begin Export"); });
 }
 
 // Exports the span to its end: every recording gives its clip.
@@ -323,7 +321,11 @@ DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
         Measure([&] { ui->CloseDay(day.group, dayKey); }, [&] { return ui->GetBusyState() == 0; });
     ui->OpenDay(day.group, dayKey);
     WaitFor(allOpen, 1800);
-    MeasureStopWhilePreparing(*page, dayStart, dayStart + 86399, run, options.cold);
+    // Stopped while the recordings are looked up, and when all are.
+    MeasureStopWhen(*page, "stop prepare", [&] { return page->IsPreparingExport(); }, dayStart, dayStart + 86399,
+                    run, options.cold);
+    MeasureStopWhen(*page, "stop prepared", [&] { return AnalysisOver(*page); }, dayStart, dayStart + 86399, run,
+                    options.cold);
     MeasureExport(*page, "day", dayStart, dayStart + 86399, run, options.cold);
     // From a second after a minute's start: a recording that ends at the
     // span's first second shows nothing in it, and fails the export.
@@ -356,7 +358,7 @@ Options ParseOptions(int argc, char** argv)
 void Print(const DayRun& run)
 {
     for (const auto& [name, cost] : run.steps)
-        std::printf("  %-12s wall %8.3f s  gui cpu %8.3f s  longest stall %6.3f s  %7.4f ms/file wall  "
+        std::printf("  %-13s wall %8.3f s  gui cpu %8.3f s  longest stall %6.3f s  %7.4f ms/file wall  "
                     "%7.4f ms/file cpu\n",
                     name.c_str(), cost.wall, cost.guiCpu, cost.longestStall, cost.wall * 1000 / run.files,
                     cost.guiCpu * 1000 / run.files);
@@ -443,7 +445,7 @@ int main(int argc, char** argv)
         const StepCost& base = small.steps.at(name);
         const double wallRatio = (cost.wall / large.files) / (base.wall / small.files);
         const double cpuRatio = (cost.guiCpu / large.files) / (base.guiCpu / small.files);
-        std::printf("per-file ratio %d/%d %-12s wall %.2f  gui cpu %.2f\n", sizes.back(), sizes.front(),
+        std::printf("per-file ratio %d/%d %-13s wall %.2f  gui cpu %.2f\n", sizes.back(), sizes.front(),
                     name.c_str(), wallRatio, cpuRatio);
         if (options.full && (wallRatio >= 1.2 || cpuRatio >= 1.2))
             result = 1;
