@@ -172,12 +172,10 @@ TEST_F(EngineTest, RawJobsCopyTheirBytesAndReportProgressOverTheWholeExport)
     // An empty range writes no clip: nothing of it plays, and the export
     // fails naming the recording.
     listener->progress.clear();
-    listener->events.clear();
     for (std::uint32_t type : {EXPORT_TYPE_RAW, EXPORT_TYPE_AVI}) {
-        Add(type, folder.File("70.bin"), Out("empty" + std::to_string(type)), 20, 20);
-        ASSERT_TRUE(Run());
+        EXPECT_EQ(RunJob(type, folder.File("70.bin"), Out("empty" + std::to_string(type)), 20, 20),
+                  (Events{"stop", "failed"}));
     }
-    EXPECT_EQ(listener->events, (Events{"stop", "failed", "stop", "failed"}));
     EXPECT_EQ(listener->unplayable, std::vector<std::string>(2, folder.File("70.bin")));
     EXPECT_TRUE(listener->progress.empty());
     EXPECT_EQ(FilesIn(folder.File("out")).size(), 3u);
