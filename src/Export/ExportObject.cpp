@@ -154,11 +154,17 @@ void ExportObject::AddFile(int type, const std::string& srcPath, const std::stri
     job->endTime = endTime;
     job->fileStartTime = fileStartTime;
     jobs.push_back(job);
+    totalBytes += RangeOf(*job);
+    if (running && m_awaitingFiles) {
+        m_awaitingFiles = false;
+        Post(&ExportObject::Task_ExportFile, "&ExportObject::Task_ExportFile");
+    }
 }
 
 void ExportObject::ClearFiles()
 {
     jobs.clear();
+    totalBytes = 0;
 }
 
 void ExportObject::Export()
@@ -169,17 +175,33 @@ void ExportObject::Export()
         Report(&IExportObjectListener::OnExportEnd, "&IExportObjectListener::OnExportEnd");
         return;
     }
-    for (const auto& job : jobs) {
-        // A ".kvx" cut ends where its records end (at a gap the reader does not pass).
-        if (PLAY_MODULE::FileLooksLikeKvx(job->srcPath))
-            job->endOffset = PLAY_MODULE::CKvxIndexScanner::CutEnd(job->srcPath, job->startOffset, job->endOffset);
-        totalBytes += RangeOf(*job);
-    }
+    BeginExport();
+    EndOfFiles();
+}
+
+void ExportObject::BeginExport()
+{
+    if (running)
+        return;
+    m_stopAsked = false;
+    m_filesComplete = false;
     failed = 0;
     running = 1;
     sdk->SetStreamOpenMode(PLAY_MODULE::CPlaySdkWrapper::kStreamMode);
     sdk->OpenStream(kStreamBufferSize);
-    Post(&ExportObject::Task_ExportFile, "&ExportObject::Task_ExportFile");
+    m_awaitingFiles = jobs.empty();
+    if (!m_awaitingFiles)
+        Post(&ExportObject::Task_ExportFile, "&ExportObject::Task_ExportFile");
+}
+
+void ExportObject::EndOfFiles()
+{
+    if (!running || m_filesComplete)
+        return;
+    m_filesComplete = true;
+    if (doneBytes > 0)
+        ReportProgress();
+    EndIfAllDone();
 }
 
 // An AVI clip takes what was fed before it is closed after the drain.
@@ -188,6 +210,11 @@ void ExportObject::StopConvert()
     if (!running)
         return;
     running = 0;
+    if (m_awaitingFiles) {
+        m_awaitingFiles = false;
+        Post(&ExportObject::Task_SendExportFileStopMsg, "&ExportObject::Task_SendExportFileStopMsg");
+        return;
+    }
     if (currentJob && currentJob->type != EXPORT_TYPE_AVI)
         CloseOutput(true);
 }
@@ -201,6 +228,12 @@ void ExportObject::Task_ExportFile()
     currentJob = jobs.front();
     m_draining = false;
     m_nothingPlayable = false;
+    TakeCutEnd(*currentJob);
+    if (m_stopAsked) {  // the cut end's read ended early
+        running = 0;
+        Post(&ExportObject::Task_SendExportFileStopMsg, "&ExportObject::Task_SendExportFileStopMsg");
+        return;
+    }
     if (!StartJob(*currentJob)) {
         if (m_nothingPlayable)
             Report(&IExportObjectListener::OnExportNothingPlayable, "&IExportObjectListener::OnExportNothingPlayable",
@@ -215,6 +248,17 @@ void ExportObject::Task_ExportFile()
     sdk->Play(nullptr);
     sdk->SetSpeed(kDecodeSpeed);
     Post(&ExportObject::Task_InputData, "&ExportObject::Task_InputData");
+}
+
+// A ".kvx" cut ends where its records end (at a gap the reader does not
+// pass), found when its job's turn comes.
+void ExportObject::TakeCutEnd(ExportTarget& job)
+{
+    if (!PLAY_MODULE::FileLooksLikeKvx(job.srcPath))
+        return;
+    const std::uint64_t range = RangeOf(job);
+    job.endOffset = PLAY_MODULE::CKvxIndexScanner::CutEnd(job.srcPath, job.startOffset, job.endOffset, &m_stopAsked);
+    totalBytes -= range - RangeOf(job);
 }
 
 bool ExportObject::StartJob(const ExportTarget& job)
@@ -261,12 +305,12 @@ bool ExportObject::OpenSource(const ExportTarget& job)
 }
 
 // Whether a picture of the job's range decodes within its span (its start
-// second to the end of its end second; no end time: to the range's end). A
-// range no container reader takes is left to the job.
+// second to the end of its end second; no end time: to the range's end). An
+// empty range has none; a range no container reader takes is left to the job.
 bool ExportObject::SpanPlays(const ExportTarget& job) const
 {
     if (RangeOf(job) == 0)
-        return true;
+        return false;
     const std::int64_t fromMs = std::int64_t(job.startTime) * 1000;
     const std::int64_t toMs = job.endTime > 0 ? (std::int64_t(job.endTime) + 1) * 1000 : INT64_MAX;
     if (PLAY_MODULE::FileLooksLikeKvx(job.srcPath))
@@ -690,6 +734,16 @@ void ExportObject::Task_SendExportFileEndMsg()
         Post(&ExportObject::Task_ExportFile, "&ExportObject::Task_ExportFile");
         return;
     }
+    m_awaitingFiles = true;
+    EndIfAllDone();
+}
+
+// Ends the export when its last job is done and no more are to come.
+void ExportObject::EndIfAllDone()
+{
+    if (!m_awaitingFiles || !m_filesComplete)
+        return;
+    m_awaitingFiles = false;
     sdk->Stop();
     sdk->CloseStream();
     ResetCurrent();
@@ -722,7 +776,7 @@ void ExportObject::EndCut()
 // Reported when the percentage changed, so the page is not flooded.
 void ExportObject::ReportProgress()
 {
-    if (totalBytes == 0)
+    if (totalBytes == 0 || !m_filesComplete)
         return;
     const int percent = int(doneBytes * 100 / totalBytes);
     if (percent == m_lastPercent)
@@ -749,6 +803,8 @@ void ExportObject::ResetCurrent()
     m_lastPercent = -1;
     m_outputOpen = false;
     m_draining = false;
+    m_filesComplete = true;
+    m_awaitingFiles = false;
 }
 
 // Library thread: the first picture at or after the start, then one each

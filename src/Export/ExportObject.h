@@ -33,6 +33,8 @@ class IExportObjectListener;
 // The export engine: turns a list of jobs into AVI clips, raw copies or
 // picture series. Runs on the export loop as a chain of self-posted tasks,
 // one 1 MiB step each, so a stop posted to the loop acts between two steps.
+// Jobs may still be added while it runs (BeginExport ... EndOfFiles): it
+// waits for the next one when it is ahead of them.
 // Clips are written under a temporary name, synced and renamed into place
 // when they are complete; the whole part of a clip cut short by a stop or a
 // failure is kept under a name of its own ("<name>_incomplete<extension>",
@@ -62,8 +64,16 @@ public:
                  std::uint64_t startOffset, std::uint64_t endOffset, int snapshotInterval,
                  unsigned startTime, unsigned endTime, unsigned fileStartTime);
     void ClearFiles();
+    // Exports the jobs added; Export() takes no more of them.
     void Export();
+    // Starts on the jobs added so far and takes those added later, until
+    // EndOfFiles(); progress is reported once every job is known.
+    void BeginExport();
+    void EndOfFiles();
     void StopConvert();
+    // Any thread: a long read of the current step ends early; the stop
+    // itself follows as a task (StopConvert).
+    void AskStop() { m_stopAsked = true; }
 
     void Task_ExportFile();
     void Task_InputData();
@@ -80,6 +90,8 @@ public:
 
 private:
     bool StartJob(const ExportTarget& job);
+    void TakeCutEnd(ExportTarget& job);
+    void EndIfAllDone();
     bool SpanPlays(const ExportTarget& job) const;
     bool StartRawCopy(const ExportTarget& job);
     bool StartAvi(const ExportTarget& job);
@@ -158,4 +170,7 @@ private:
     std::chrono::steady_clock::time_point m_drainStart{};
     bool m_draining = false;
     int m_lastPercent = -1;
+    bool m_filesComplete = true;  // no job is added any more
+    bool m_awaitingFiles = false;  // ran out of jobs before the last came
+    std::atomic<bool> m_stopAsked{false};
 };

@@ -32,9 +32,19 @@ void CExportViewExportLogic::Task_AddFile(int type, std::wstring srcPath, std::w
                           endOffset, snapshotInterval, startTime, endTime, fileStartTime);
 }
 
-void CExportViewExportLogic::Task_StartExport()
+void CExportViewExportLogic::Task_BeginExport()
 {
-    exportObject->Export();
+    exportObject->BeginExport();
+}
+
+void CExportViewExportLogic::Task_EndOfFiles()
+{
+    exportObject->EndOfFiles();
+}
+
+void CExportViewExportLogic::AskStop()
+{
+    exportObject->AskStop();
 }
 
 void CExportViewExportLogic::Task_StopExport()

@@ -25,8 +25,13 @@ public:
     void Task_AddFile(int type, std::wstring srcPath, std::wstring dstPath, std::uint64_t startOffset,
                       std::uint64_t endOffset, int snapshotInterval, unsigned startTime, unsigned endTime,
                       unsigned fileStartTime);
-    void Task_StartExport();
+    // The export begins with the files added so far and takes those added
+    // until Task_EndOfFiles.
+    void Task_BeginExport();
+    void Task_EndOfFiles();
     void Task_StopExport();
+    // Any thread, ahead of Task_StopExport: a long read of the engine ends early.
+    void AskStop();
 
 private:
     boost::weak_ptr<IExportObjectListener> listener;

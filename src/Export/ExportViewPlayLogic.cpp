@@ -321,9 +321,19 @@ bool CExportViewPlayLogic::AnswerFromFooter(const Lookup& lookup)
         PLAY_MODULE::KvxFooterKeyFrames(MultiByte(file.path), std::int64_t(lookup.startTime) * 1000, lastMs);
     if (!span || span->next < span->first)
         return false;
-    Answer(&CExportViewUILogic::Task_OnAnalyseFileSuccess, "&CExportViewUILogic::Task_OnAnalyseFileSuccess",
-           file.handle, lookup.key, span->first, span->next);
+    AnswerSpan(file.handle, lookup.key, span->first, span->next);
     return true;
+}
+
+// The key frames of a span found; the same key frame at both ends (all of
+// them after the span) leaves nothing of the span to play.
+void CExportViewPlayLogic::AnswerSpan(void* handle, int key, std::uint64_t first, std::uint64_t next)
+{
+    if (next == first)
+        Answer(&CExportViewUILogic::Task_OnNothingInSpan, "&CExportViewUILogic::Task_OnNothingInSpan", handle, key);
+    else
+        Answer(&CExportViewUILogic::Task_OnAnalyseFileSuccess, "&CExportViewUILogic::Task_OnAnalyseFileSuccess",
+               handle, key, first, next);
 }
 
 void CExportViewPlayLogic::Task_EndAnalysis(int key)
@@ -388,8 +398,7 @@ void CExportViewPlayLogic::LookUp(const Lookup& lookup)
         return;
     }
     qCDebug(lcExport, "CExportViewPlayLogic::Task_AnalyseFilePos----5   %d", key);
-    Answer(&CExportViewUILogic::Task_OnAnalyseFileSuccess, "&CExportViewUILogic::Task_OnAnalyseFileSuccess",
-           handle, key, std::uint64_t(first.nFilePos), std::uint64_t(next.nFilePos));
+    AnswerSpan(handle, key, std::uint64_t(first.nFilePos), std::uint64_t(next.nFilePos));
     // Answered: a file opened for its lookups alone closes at once.
     if (m_lookupOpen.count(key))
         Sleep(key);

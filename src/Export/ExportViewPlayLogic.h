@@ -83,6 +83,7 @@ private:
     void Sleep(int key);
     void Take(Lookup lookup);
     bool AnswerFromFooter(const Lookup& lookup);
+    void AnswerSpan(void* handle, int key, std::uint64_t first, std::uint64_t next);
     void LookUp(const Lookup& lookup);
     void PostLookups();
     void StartWaitingLookups();

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Export/ExportLog.h"
 #include <QTimer>
@@ -83,6 +85,22 @@ std::wstring NormalFolder(std::wstring folder)
     while (folder.size() > 1 && folder.back() == L'/')
         folder.pop_back();
     return folder;
+}
+
+// The first page of a recording, where its format is judged.
+constexpr off_t kHeadBytes = 4096;
+
+// The kernel reads the heads of the recordings all at once, rather than one
+// after the other as each is judged (a day not in the page cache).
+void AskForHeads(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        ::posix_fadvise(fd, 0, kHeadBytes, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -1186,6 +1204,10 @@ void CExportViewUILogic::StartExport(int comboIndex, const std::wstring& folder,
         AskKeyFrames(key, record, *HandleOf(record));
     }
     m_exporting = 1;
+    // The engine writes each clip as soon as its key frames are found.
+    m_engineRunning = true;
+    ++m_engineRuns;
+    PostExport(&CExportViewExportLogic::Task_BeginExport, "&CExportViewExportLogic::Task_BeginExport");
     page->OnExportStarted();
     ShowPrepared();
 }
@@ -1223,6 +1245,10 @@ std::optional<ExportRefusal> CExportViewUILogic::RefusalOf(int key) const
 // The names of the recordings refused, by the reason.
 std::map<ExportRefusal, std::vector<std::wstring>> CExportViewUILogic::Unexportable(const std::list<int>& keys) const
 {
+    std::vector<std::string> paths;
+    for (int key : keys)
+        paths.push_back(SF_SOFT_BASE::WideToUtf8(m_files.at(key).fileInfo.GetPathString()));
+    AskForHeads(paths);
     std::map<ExportRefusal, std::vector<std::wstring>> refused;
     for (int key : keys)
         if (const std::optional<ExportRefusal> reason = RefusalOf(key))
@@ -1246,14 +1272,23 @@ void CExportViewUILogic::StopExport()
 {
     if (!m_exporting)
         return;
+    if (auto page = m_page.lock())
+        page->DisableExportButton();
+    EndRun();
+}
+
+// The export ends early: the engine stops (a read in hand ends at once) and
+// the lookups still queued are dropped.
+void CExportViewUILogic::EndRun()
+{
     m_exporting = 0;
+    if (auto logic = m_exportLogic.lock())
+        logic->AskStop();
     PostExport(&CExportViewExportLogic::Task_StopExport, "&CExportViewExportLogic::Task_StopExport");
     if (!m_analysesDue.empty())
         PostPlay(&CExportViewPlayLogic::Task_DropLookups, "&CExportViewPlayLogic::Task_DropLookups");
-    if (auto page = m_page.lock())
-        page->DisableExportButton();
-    if (EndIndexWaits())
-        ContinueAfterAnalysis(false);
+    EndIndexWaits();
+    ContinueAfterAnalysis(false);
     if (!m_engineRunning)
         return;
     boost::weak_ptr<CExportViewUILogic> self = shared_from_this();
@@ -1345,9 +1380,29 @@ void CExportViewUILogic::Task_OnAnalyseFileFailed(void* handle, int key)
     entry->isAnalysed = 1;
     EndLookups(key);
     if (m_exporting) {
-        m_exporting = 0;
         m_analysisFailed = true;
-        EndIndexWaits();
+        EndRun();
+        return;
+    }
+    ContinueAfterAnalysis(false);
+}
+
+// Nothing of the recording plays in its span: the export fails naming it.
+void CExportViewUILogic::Task_OnNothingInSpan(void* handle, int key)
+{
+    _EXPORT_HANDLE_INFO* entry = HandleEntry(handle);
+    _EXPORT_FILE_INFO* record = Record(key);
+    if (!entry || !record)
+        return;
+    entry->isAnalysed = 1;
+    entry->isAnalyseOk = 0;
+    EndLookups(key);
+    ShowPrepared();
+    if (m_exporting) {
+        m_unplayable = FileNameOf(record->fileInfo.GetPathString());
+        m_analysisFailed = true;
+        EndRun();
+        return;
     }
     ContinueAfterAnalysis(false);
 }
@@ -1423,22 +1478,21 @@ void CExportViewUILogic::ContinueAfterAnalysis(bool succeeded)
             return;  // more answers are due
     }
     if (m_exporting && succeeded) {
-        m_engineRunning = true;
-        ++m_engineRuns;
-        PostExport(&CExportViewExportLogic::Task_StartExport, "&CExportViewExportLogic::Task_StartExport");
+        PostExport(&CExportViewExportLogic::Task_EndOfFiles, "&CExportViewExportLogic::Task_EndOfFiles");
         ClearExportMarks();
         return;
     }
     if (m_exporting || !anySelected)
         return;
-    // The export was given up before it started.
-    PostExport(&CExportViewExportLogic::Task_Clear, "&CExportViewExportLogic::Task_Clear");
+    // The export was given up before all its recordings were looked up.
     ClearExportMarks();
-    const bool failed = m_analysisFailed;
-    m_analysisFailed = false;
-    OnExportStop();
-    if (failed)
-        OnExportFailed(0);
+    ShowStopWhenOver();
+}
+
+bool CExportViewUILogic::LookupsOver() const
+{
+    return m_analysesDue.empty() &&
+           std::none_of(m_files.begin(), m_files.end(), [](const auto& entry) { return entry.second.isSelected; });
 }
 
 void CExportViewUILogic::ClearExportMarks()
@@ -1495,14 +1549,26 @@ void CExportViewUILogic::OnExportProgress(int percent)
 
 void CExportViewUILogic::OnExportStop()
 {
-    m_exporting = 0;
     m_engineRunning = false;
-    auto page = m_page.lock();
-    if (!page)
+    if (m_exporting)  // the engine ended the export (a failure): its lookups end too
+        EndRun();
+    ShowStopWhenOver();
+}
+
+// "Begin Export" is offered again once the engine stopped and no lookup of
+// the export is left; a failure found by the lookups is told then.
+void CExportViewUILogic::ShowStopWhenOver()
+{
+    if (m_engineRunning || !LookupsOver())
         return;
-    page->OnExportStopped();
-    if (m_handles.empty())
-        page->ResetAfterExport();
+    const bool failed = std::exchange(m_analysisFailed, false);
+    if (auto page = m_page.lock()) {
+        page->OnExportStopped();
+        if (m_handles.empty())
+            page->ResetAfterExport();
+    }
+    if (failed)
+        OnExportFailed(0);
 }
 
 // The user is told where the part of a clip cut short is, or that it went.

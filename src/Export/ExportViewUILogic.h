@@ -110,6 +110,7 @@ public:
     void Task_OnDeleteFilesAll();
     void Task_OnAnalyseFileSuccess(void* handle, int key, std::uint64_t startPos, std::uint64_t endPos);
     void Task_OnAnalyseFileFailed(void* handle, int key);
+    void Task_OnNothingInSpan(void* handle, int key);
     void Task_OnLookupsDropped(std::list<int> keys);
 
     // IPlayObjectListener
@@ -208,6 +209,9 @@ private:
     std::map<ExportRefusal, std::vector<std::wstring>> Unexportable(const std::list<int>& keys) const;
     void ClearExportMarks();
     void GiveUpEngineStop(int run);
+    void EndRun();
+    bool LookupsOver() const;
+    void ShowStopWhenOver();
     void ContinueAfterAnalysis(bool succeeded);
     void RetryAnalysis(int key, int round);
     void AskAgain(int key);

@@ -169,21 +169,108 @@ TEST_F(EngineTest, RawJobsCopyTheirBytesAndReportProgressOverTheWholeExport)
     }
     EXPECT_EQ(FilesIn(folder.File("out")).size(), 3u);  // no temporaries left
 
-    // An empty range gives an empty file and no progress.
+    // An empty range writes no clip: nothing of it plays, and the export
+    // fails naming the recording.
     listener->progress.clear();
-    listener->events.clear();
-    Add(EXPORT_TYPE_RAW, folder.File("70.bin"), Out("empty.kvx"), 20, 20);
-    ASSERT_TRUE(Run());
-    EXPECT_EQ(listener->events, Events{"end"});
+    for (std::uint32_t type : {EXPORT_TYPE_RAW, EXPORT_TYPE_AVI}) {
+        EXPECT_EQ(RunJob(type, folder.File("70.bin"), Out("empty" + std::to_string(type)), 20, 20),
+                  (Events{"stop", "failed"}));
+    }
+    EXPECT_EQ(listener->unplayable, std::vector<std::string>(2, folder.File("70.bin")));
     EXPECT_TRUE(listener->progress.empty());
-    ASSERT_TRUE(std::filesystem::exists(Out("empty.kvx")));
-    EXPECT_EQ(SizeOf(Out("empty.kvx")), 0u);
+    EXPECT_EQ(FilesIn(folder.File("out")).size(), 3u);
 
     // A stop while idle reports nothing.
     listener->events.clear();
     SF_POST_TASK(ML_EXPORT, &ExportObject::StopConvert, engine);
     Settle(ML_EXPORT);
     EXPECT_TRUE(listener->events.empty());
+}
+
+// Jobs added while the export runs: each clip is written as its job comes,
+// the export ends when the last has come, and its progress is told once
+// every job is known. A stop while it waits for jobs ends it at once.
+TEST_F(EngineTest, JobsAddedWhileTheExportRunsAreWrittenAsTheyCome)
+{
+    ASSERT_TRUE(folder.MakeFolder("out"));
+    const std::string first = MakeRecording(folder.Path(), SmallOptions(4));
+    ASSERT_FALSE(first.empty());
+    SF_POST_TASK(ML_EXPORT, &ExportObject::BeginExport, engine);
+    Add(EXPORT_TYPE_RAW, first, Out("a.kvx"), 0, SizeOf(first));
+    ASSERT_TRUE(ProcessUntil([&] { return std::filesystem::exists(Out("a.kvx")); }, 60000));
+    Settle(ML_EXPORT);
+    EXPECT_TRUE(listener->events.empty());
+    EXPECT_TRUE(listener->progress.empty());
+    Add(EXPORT_TYPE_RAW, first, Out("b.kvx"), 0, SizeOf(first));
+    SF_POST_TASK(ML_EXPORT, &ExportObject::EndOfFiles, engine);
+    ASSERT_TRUE(WaitForEnd(*listener));
+    EXPECT_EQ(listener->events, Events{"end"});
+    ASSERT_FALSE(listener->progress.empty());
+    EXPECT_GE(listener->progress.front(), 50);
+    EXPECT_EQ(listener->progress.back(), 100);
+    EXPECT_EQ(ReadBytes(Out("b.kvx")), ReadBytes(first));
+
+    listener->events.clear();
+    SF_POST_TASK(ML_EXPORT, &ExportObject::BeginExport, engine);
+    SF_POST_TASK(ML_EXPORT, &ExportObject::StopConvert, engine);
+    ASSERT_TRUE(WaitForEnd(*listener));
+    EXPECT_EQ(listener->events, Events{"stop"});
+
+    // A stop asked from another thread ends it before its next clip, even
+    // before the stop's own task comes.
+    listener->events.clear();
+    Add(EXPORT_TYPE_RAW, first, Out("c.kvx"), 0, SizeOf(first));
+    auto target = engine;
+    PostTaskToLoop(ML_EXPORT, MakeTask<int>([target] {
+                       target->BeginExport();
+                       target->AskStop();
+                   }),
+                   __FILE__, __LINE__, "&ExportObject::AskStop", "EngineTest");
+    ASSERT_TRUE(WaitForEnd(*listener));
+    EXPECT_EQ(listener->events, Events{"stop"});
+    EXPECT_EQ(FilesIn(folder.File("out")).size(), 2u);
+}
+
+// A recording its recorder is still filling in (its records end early,
+// before room laid out in zeros) when the export begins is cut where its
+// records end when its clip's turn comes.
+TEST_F(EngineTest, ARecordingFilledInWhileTheExportRunsIsCutWhenItsTurnComes)
+{
+    ASSERT_TRUE(folder.MakeFolder("out"));
+    ASSERT_TRUE(folder.MakeFolder("filling"));
+    const std::string before = MakeRecording(folder.Path(), SmallOptions(4));
+    const std::string filling = MakeRecording(folder.File("filling"), SmallOptions(6));
+    ASSERT_FALSE(before.empty() || filling.empty());
+    const std::string whole = ReadBytes(filling);
+    const std::size_t recordsEnd = CheckClip(filling).recordsEnd;
+    PLAY_MODULE::CKeyFrameIndex index;
+    ASSERT_TRUE(PLAY_MODULE::CKvxIndexScanner::Index(filling, index));
+    ASSERT_EQ(index.entries.size(), 3u);
+    std::string partial = whole.substr(0, index.entries[1].position);
+    partial.resize(whole.size() + PLAY_MODULE::kvx::kMaxGapBytes, '\0');
+    WriteFile(filling, partial);
+    Add(EXPORT_TYPE_RAW, before, Out("before.kvx"), 0, SizeOf(before));
+    Add(EXPORT_TYPE_RAW, filling, Out("filling.kvx"), 0, whole.size());
+    // Between two steps of the engine: the recording is filled in once the
+    // first clip is written.
+    struct Filler {
+        void Run()
+        {
+            if (std::filesystem::exists(firstClip)) {
+                WriteFile(path, whole + std::string(PLAY_MODULE::kvx::kMaxGapBytes, '\0'));
+                return;
+            }
+            SF_POST_TASK(ML_EXPORT, &Filler::Run, self.lock());
+        }
+        std::string firstClip, path, whole;
+        boost::weak_ptr<Filler> self;
+    };
+    auto filler = boost::make_shared<Filler>();
+    *filler = Filler{Out("before.kvx"), filling, whole, filler};
+    SF_POST_TASK(ML_EXPORT, &Filler::Run, filler);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(listener->events, Events{"end"});
+    EXPECT_EQ(CheckClip(Out("filling.kvx")).recordsEnd, recordsEnd);
 }
 
 TEST_F(EngineTest, RawCopyNeedsMoreFreeSpaceThanItsRange)

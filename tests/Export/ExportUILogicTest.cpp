@@ -884,6 +884,41 @@ TEST_F(UILogicTest, AnExportThatFoundNothingToPlayNamesTheRecording)
     EXPECT_EQ(page->unplayableFiles, std::vector<std::wstring>{L"REC_ch1_20160102080000_20160102080100.ts"});
 }
 
+// A recording named a second before its first picture (after the one that
+// plays), exported for a span that ends before that picture: nothing of it
+// plays there, whether its key frames come from its footer or from opening
+// it. No clip is written and the user is told which recording it was.
+TEST_F(UILogicTest, ASpanBeforeARecordingsFirstPictureWritesNoClipAndNamesIt)
+{
+    constexpr int kChannel9 = 9;
+    ASSERT_TRUE(folder.MakeFolder("late"));
+    ASSERT_FALSE(Make(folder.File("late"), kStartMs + 100000, 4, kChannel9, 0).empty());
+    KVX_WRITER::SyntheticOptions options = SmallOptions(4);
+    options.startUtcMs = kStartMs + 200000;
+    const std::string written = MakeRecording(folder.File("late"), options, "REC", kChannel9, 0);
+    const std::string named = folder.File(
+        "late/" + KVX_WRITER::RecordingFileName("REC", kChannel9, 0, kStartMs + 199000, kStartMs + 204000));
+    ASSERT_FALSE(written.empty());
+    std::filesystem::rename(written, named);
+    int noMatch = 1;
+    ASSERT_TRUE(manager->LoadPath((Utf8ToWide(folder.File("late")) + L"/*.*").c_str(), &noMatch));
+    ui->OpenChannel(kGroup, day, kChannel9);
+    Idle();
+    for (bool footer : {true, false}) {
+        SCOPED_TRACE(footer);
+        if (!footer)
+            StripFooter(named);
+        page->results.clear();
+        page->unplayableFiles.clear();
+        ui->StartExport(2, Utf8ToWide(folder.File("out")), kT0 + 140, kT0 + 199, 6);
+        ASSERT_TRUE(ProcessUntil([&] { return !page->results.empty(); }, 60000));
+        ASSERT_TRUE(ProcessUntil([&] { return ui->IsExporting() == 0; }, 60000));
+        EXPECT_EQ(page->results, std::vector<int>{5});
+        EXPECT_EQ(page->unplayableFiles, std::vector<std::wstring>{Utf8ToWide(std::filesystem::path(named).filename().string())});
+        EXPECT_TRUE(FilesIn(folder.File("out")).empty());
+    }
+}
+
 TEST_F(UILogicTest, AFileTheLibraryRefusesIsUncheckedAndTheTreeUnlocked)
 {
     // Readable, but no recording: the library refuses to open it.

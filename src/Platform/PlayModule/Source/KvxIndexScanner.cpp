@@ -95,12 +95,14 @@ std::optional<std::uint64_t> CKvxIndexScanner::GapBefore(const std::string& path
     return end;
 }
 
-std::uint64_t CKvxIndexScanner::CutEnd(const std::string& path, std::uint64_t from, std::uint64_t to)
+std::uint64_t CKvxIndexScanner::CutEnd(const std::string& path, std::uint64_t from, std::uint64_t to,
+                                      const std::atomic<bool>* cancel)
 {
     std::uint64_t size = 0;
     const int fd = OpenForHeaders(path, size);
     if (fd < 0) return to;
     CKvxIndexScanner scanner(fd, size);
+    scanner.m_cancel = cancel;
     scanner.EndAtFooter();
     const auto end = scanner.RecordsEndBefore(from, to);
     ::close(fd);
@@ -386,6 +388,7 @@ std::optional<std::uint64_t> CKvxIndexScanner::RecordsEndBefore(std::uint64_t fr
     std::uint64_t closeUntil = from;  // records are followed one by one up to here
     KvxRecordHeader header;
     for (int hops = 0; pos < to; ++hops) {
+        if (m_cancel && hops % kHopsPerStride == 0 && m_cancel->load()) return std::nullopt;
         if (hops >= kHopsPerStride && pos >= closeUntil && to - pos > kGapStride + kGapWindow) {
             hops = 0;
             const std::uint64_t window = pos + kGapStride;

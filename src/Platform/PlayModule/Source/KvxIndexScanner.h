@@ -43,8 +43,10 @@ public:
     // they reach it.
     static std::optional<std::uint64_t> GapBefore(const std::string& path, std::uint64_t pos);
     // The end of a cut [from, to) of the file's records: to, or where the
-    // records read from `from` end before it at a gap.
-    static std::uint64_t CutEnd(const std::string& path, std::uint64_t from, std::uint64_t to);
+    // records read from `from` end before it at a gap. A set cancel flag ends
+    // the read early (to).
+    static std::uint64_t CutEnd(const std::string& path, std::uint64_t from, std::uint64_t to,
+                                const std::atomic<bool>* cancel = nullptr);
     // Position of the last key frame at or before timeMs (UTC ms), from the
     // footer or else by bisection; the first key frame when all are later.
     static std::optional<std::uint64_t> FindKeyFrame(const std::string& path, std::int64_t timeMs);
@@ -86,6 +88,7 @@ private:
     std::uint64_t m_windowStart = 0;
     std::size_t m_windowSize = 0;
     bool m_blockReads = false;  // whole blocks, not headers alone
+    const std::atomic<bool>* m_cancel = nullptr;  // ends RecordsEndBefore early
 };
 
 }  // namespace PLAY_MODULE
