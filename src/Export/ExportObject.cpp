@@ -185,6 +185,8 @@ void ExportObject::BeginExport()
         return;
     m_stopAsked = false;
     m_filesComplete = false;
+    m_jobsWritten = 0;
+    m_passedOver.clear();
     failed = 0;
     running = 1;
     sdk->SetStreamOpenMode(PLAY_MODULE::CPlaySdkWrapper::kStreamMode);
@@ -235,9 +237,10 @@ void ExportObject::Task_ExportFile()
         return;
     }
     if (!StartJob(*currentJob)) {
-        if (m_nothingPlayable)
-            Report(&IExportObjectListener::OnExportNothingPlayable, "&IExportObjectListener::OnExportNothingPlayable",
-                   currentJob->srcPath);
+        if (m_nothingPlayable) {
+            PassOver();
+            return;
+        }
         PostWith(&ExportObject::Task_SendExportFileFailedMsg, "&ExportObject::Task_SendExportFileFailedMsg", 0);
         return;
     }
@@ -712,11 +715,12 @@ void ExportObject::Task_SendExportFileEndMsg()
         ok = m_snapshots->Written() > 0;  // nothing decoded is no picture series
         m_nothingPlayable = !ok;
     }
+    if (!ok && m_nothingPlayable && !failed) {
+        PassOver();
+        return;
+    }
     if (!ok) {
         running = 0;
-        if (m_nothingPlayable)
-            Report(&IExportObjectListener::OnExportNothingPlayable, "&IExportObjectListener::OnExportNothingPlayable",
-                   currentJob->srcPath);
         if (failed.exchange(0)) {
             // A write that failed on the way (a picture seen only now) ends
             // as the feed's stop path does: failed, then stop.
@@ -727,6 +731,21 @@ void ExportObject::Task_SendExportFileEndMsg()
         }
         return;
     }
+    ++m_jobsWritten;
+    NextJob();
+}
+
+// A job in whose span nothing plays gets no clip; the export fails naming
+// it only when no job of the export plays.
+void ExportObject::PassOver()
+{
+    if (m_passedOver.empty())
+        m_passedOver = currentJob->srcPath;
+    NextJob();
+}
+
+void ExportObject::NextJob()
+{
     jobs.erase(std::remove(jobs.begin(), jobs.end(), currentJob), jobs.end());
     currentJob.reset();
     CloseSource();
@@ -744,6 +763,13 @@ void ExportObject::EndIfAllDone()
     if (!m_awaitingFiles || !m_filesComplete)
         return;
     m_awaitingFiles = false;
+    if (m_jobsWritten == 0 && !m_passedOver.empty()) {
+        running = 0;
+        Report(&IExportObjectListener::OnExportNothingPlayable, "&IExportObjectListener::OnExportNothingPlayable",
+               m_passedOver);
+        Task_SendExportFileFailedMsg(0);
+        return;
+    }
     sdk->Stop();
     sdk->CloseStream();
     ResetCurrent();

@@ -92,6 +92,8 @@ private:
     bool StartJob(const ExportTarget& job);
     void TakeCutEnd(ExportTarget& job);
     void EndIfAllDone();
+    void PassOver();
+    void NextJob();
     bool SpanPlays(const ExportTarget& job) const;
     bool StartRawCopy(const ExportTarget& job);
     bool StartAvi(const ExportTarget& job);
@@ -157,6 +159,8 @@ private:
     bool m_rawIsKvx = false;
     PLAY_MODULE::CMpegCutEdges::Edges m_cutEdges;  // of the raw copy
     bool m_nothingPlayable = false;  // the job failed as nothing in its span decoded
+    std::size_t m_jobsWritten = 0;   // of this export
+    std::string m_passedOver;        // the first job of this export in whose span nothing plays
     std::string m_aviPath;  // read by OnAVINextFile
     // A range of a container, read as records (a range alone has no header).
     std::unique_ptr<PLAY_MODULE::CContainerRangeReader> m_container;

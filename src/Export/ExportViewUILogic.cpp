@@ -1194,6 +1194,8 @@ void CExportViewUILogic::StartExport(int comboIndex, const std::wstring& folder,
     qCDebug(lcExport, "CExportViewUILogic::StartExport  %d", int(keys.size()));
     m_analysisFailed = false;
     m_analysesAsked = keys.size();
+    m_clipsAsked = 0;
+    m_passedOver.clear();
     m_preparedShown = -1;
     for (int key : keys) {
         _EXPORT_FILE_INFO& record = m_files[key];
@@ -1339,10 +1341,12 @@ void CExportViewUILogic::Task_OnAnalyseFileSuccess(void* handle, int key, std::u
     entry->analysedEnd = endPos;
     EndLookups(key);
     ShowPrepared();
-    if (m_exporting)
+    if (m_exporting) {
+        ++m_clipsAsked;
         PostExport(&CExportViewExportLogic::Task_AddFile, "&CExportViewExportLogic::Task_AddFile",
                    int(m_exportType), record->fileInfo.GetPathString(), TargetOf(*record), startPos, endPos,
                    int(m_snapshotInterval), record->exportStart, record->exportEnd, entry->startTime);
+    }
     ContinueAfterAnalysis(true);
 }
 
@@ -1387,7 +1391,9 @@ void CExportViewUILogic::Task_OnAnalyseFileFailed(void* handle, int key)
     ContinueAfterAnalysis(false);
 }
 
-// Nothing of the recording plays in its span: the export fails naming it.
+// Nothing of the recording plays in its part of the span (a recording that
+// only touches the span, or whose pictures start after it): it gets no clip.
+// The export fails naming it only when nothing of the whole span plays.
 void CExportViewUILogic::Task_OnNothingInSpan(void* handle, int key)
 {
     _EXPORT_HANDLE_INFO* entry = HandleEntry(handle);
@@ -1398,13 +1404,14 @@ void CExportViewUILogic::Task_OnNothingInSpan(void* handle, int key)
     entry->isAnalyseOk = 0;
     EndLookups(key);
     ShowPrepared();
-    if (m_exporting) {
-        m_unplayable = FileNameOf(record->fileInfo.GetPathString());
-        m_analysisFailed = true;
-        EndRun();
+    if (!m_exporting) {
+        ContinueAfterAnalysis(false);
         return;
     }
-    ContinueAfterAnalysis(false);
+    record->isSelected = 0;
+    if (m_passedOver.empty())
+        m_passedOver = FileNameOf(record->fileInfo.GetPathString());
+    ContinueAfterAnalysis(true);
 }
 
 // Lookups a stop dropped before they ran: each counts as answered.
@@ -1476,6 +1483,12 @@ void CExportViewUILogic::ContinueAfterAnalysis(bool succeeded)
         const _EXPORT_HANDLE_INFO* entry = HandleOf(record);
         if (!entry || !entry->isAnalysed || (m_exporting && !entry->isAnalyseOk))
             return;  // more answers are due
+    }
+    if (m_exporting && succeeded && m_clipsAsked == 0) {
+        m_unplayable = m_passedOver;
+        m_analysisFailed = true;
+        EndRun();
+        return;
     }
     if (m_exporting && succeeded) {
         PostExport(&CExportViewExportLogic::Task_EndOfFiles, "&CExportViewExportLogic::Task_EndOfFiles");

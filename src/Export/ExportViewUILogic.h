@@ -259,6 +259,8 @@ private:
     bool m_analysisFailed = false;
     std::set<int> m_analysesDue;  // file keys whose key-frame lookups are not over
     std::size_t m_analysesAsked = 0;  // of this export
+    std::size_t m_clipsAsked = 0;     // recordings of this export handed to the engine
+    std::wstring m_passedOver;        // the first recording of this export with nothing in its part
     int m_preparedShown = -1;         // percent
     std::wstring m_unplayable;  // the recording the failing job found nothing to play in
     std::wstring m_exportFolder;

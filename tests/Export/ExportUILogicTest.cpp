@@ -917,6 +917,14 @@ TEST_F(UILogicTest, ASpanBeforeARecordingsFirstPictureWritesNoClipAndNamesIt)
         EXPECT_EQ(page->unplayableFiles, std::vector<std::wstring>{Utf8ToWide(std::filesystem::path(named).filename().string())});
         EXPECT_TRUE(FilesIn(folder.File("out")).empty());
     }
+    // Beside a recording that plays in the span, one that only touches it
+    // with its last second is passed over.
+    page->results.clear();
+    ui->StartExport(2, Utf8ToWide(folder.File("out")), kT0 + 104, kT0 + 204, 6);
+    ASSERT_TRUE(ProcessUntil([&] { return !page->results.empty(); }, 60000));
+    ASSERT_TRUE(ProcessUntil([&] { return ui->IsExporting() == 0; }, 60000));
+    EXPECT_EQ(page->results, std::vector<int>{1});
+    EXPECT_EQ(FilesIn(folder.File("out")).size(), 1u);
 }
 
 TEST_F(UILogicTest, AFileTheLibraryRefusesIsUncheckedAndTheTreeUnlocked)
