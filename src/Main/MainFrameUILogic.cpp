@@ -10,6 +10,7 @@
 #include "Base/FileSystemHelpers.h"
 #include "Base/MessageLoopIds.h"
 #include "Base/PostTask.h"
+#include "Base/SFSystem.h"
 #include "Base/TextCodec.h"
 #include "Common/ConfigManager.h"
 #include "Common/FileNameHelpers.h"
@@ -136,6 +137,9 @@ void CMainFrameUILogic::Task_GenerateFileList_Ret(boost::shared_ptr<std::list<_G
     owner->FillPreviewPage(singles, paths);
     PlayDropDownFile(groups, singles);
     owner->SetSelectAllCheck(singles->empty() ? 1 : 0);
+    // What the answer held (every path as wide text) goes back to the system
+    // once the answer is gone.
+    QTimer::singleShot(0, [] { SF_SOFT_BASE::CSFSystem::GiveBackFreedMemory(); });
 }
 
 void CMainFrameUILogic::Task_GetFileManager_Ret(boost::shared_ptr<CFileManager> manager)
