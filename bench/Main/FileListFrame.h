@@ -48,9 +48,11 @@ public:
     {
         fileManager = helpLogic ? helpLogic->GetFileManager() : nullptr;
     }
+    // Held as the window holds them for its preview page, not yet built.
     void FillPreviewPage(SingleFileListP, boost::shared_ptr<std::vector<std::wstring>> paths) override
     {
         listed = paths->size();
+        previewPaths = CMainFrameHelpLogic::HoldPaths(*paths);
     }
     void SetSelectAllCheck(int) override { done = true; }
     void SetFileManager(boost::shared_ptr<CFileManager>&) override {}
@@ -62,6 +64,7 @@ public:
     boost::shared_ptr<CFileManager> fileManager;
     bool done = false;
     std::size_t listed = 0;
+    CMainFrameHelpLogic::HeldPaths previewPaths;
 };
 
 // Before the application object: offscreen unless the environment says.

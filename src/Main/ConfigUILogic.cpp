@@ -19,9 +19,17 @@ namespace {
 // The folders of the files in the index: those remembered are only marked
 // (the keys look into the settings' list), the others are held once each,
 // in the order met. The list runs to hundreds of MB in wide text at the
-// settings file's bound: no name is copied twice.
+// settings file's bound: no name is copied or looked up twice.
 struct OpenFolders {
-    std::unordered_map<std::wstring_view, bool> remembered;  // still open?
+    explicit OpenFolders(const std::vector<std::wstring>& remembered) : stillOpen(remembered.size(), false)
+    {
+        rememberedAt.reserve(remembered.size());
+        for (std::size_t i = 0; i < remembered.size(); ++i)
+            rememberedAt.emplace(remembered[i], i);  // the first of equal ones
+    }
+
+    std::unordered_map<std::wstring_view, std::size_t> rememberedAt;
+    std::vector<bool> stillOpen;  // by place in the remembered list
     std::deque<std::wstring> added;  // stays where it is as it grows
     std::unordered_set<std::wstring_view> addedKnown;
 };
@@ -34,9 +42,9 @@ void AddFolderOf(const std::wstring& path, OpenFolders& folders)
     if (slash == std::wstring::npos)
         return;
     const std::wstring_view folder(path.data(), slash + 1);
-    const auto remembered = folders.remembered.find(folder);
-    if (remembered != folders.remembered.end()) {
-        remembered->second = true;
+    const auto remembered = folders.rememberedAt.find(folder);
+    if (remembered != folders.rememberedAt.end()) {
+        folders.stillOpen[remembered->second] = true;
         return;
     }
     if (folders.addedKnown.count(folder) > 0)
@@ -49,15 +57,12 @@ void AddFolderOf(const std::wstring& path, OpenFolders& folders)
 // then the ones opened since: the oldest lead. Each is moved, never copied.
 std::vector<std::wstring> RememberedFirst(std::vector<std::wstring>& remembered, OpenFolders& folders)
 {
+    folders.rememberedAt.clear();  // its keys look into the names moved below
     std::vector<std::wstring> ordered;
-    ordered.reserve(folders.added.size() + folders.remembered.size());
-    for (std::wstring& folder : remembered) {
-        const auto found = folders.remembered.find(folder);
-        if (found == folders.remembered.end() || !found->second)
-            continue;
-        folders.remembered.erase(found);  // before its key's text moves
-        ordered.push_back(std::move(folder));
-    }
+    ordered.reserve(folders.added.size() + remembered.size());
+    for (std::size_t i = 0; i < remembered.size(); ++i)
+        if (folders.stillOpen[i])
+            ordered.push_back(std::move(remembered[i]));
     for (std::wstring& folder : folders.added)
         ordered.push_back(std::move(folder));
     return ordered;
@@ -113,10 +118,7 @@ void CConfigUILogic::RebuildOpenedPaths(const boost::shared_ptr<CFileManager>& m
     if (!manager)
         return;
     std::vector<std::wstring>& remembered = CConfigManager::GetInstance()->GetOpenedPaths();
-    OpenFolders folders;
-    folders.remembered.reserve(remembered.size());
-    for (const std::wstring& folder : remembered)
-        folders.remembered.emplace(folder, false);  // the first of equal ones
+    OpenFolders folders(remembered);
     CollectGroupFileFolders(*manager, folders);
     CollectSingleFileFolders(*manager, folders);
     std::vector<std::wstring> ordered = RememberedFirst(remembered, folders);

@@ -475,7 +475,16 @@ void CMainFrameEventImp::FillExportPage(boost::shared_ptr<CMainFrameHelpLogic>& 
 void CMainFrameEventImp::FillPreviewPage(boost::shared_ptr<std::list<_SINGLE_FILE_INFO>> singles,
                                          boost::shared_ptr<std::vector<std::wstring>> paths)
 {
-    m_previewPage.Post([singles, paths](CPreviewPageEventImp& page) { page.SetFiles(singles, paths); });
+    if (m_previewPage.Built() || !paths) {
+        m_previewPage.Post([singles, paths](CPreviewPageEventImp& page) { page.SetFiles(singles, paths); });
+        return;
+    }
+    // Held until the page is built: the files of many remembered folders
+    // run to hundreds of MB as wide text.
+    const CMainFrameHelpLogic::HeldPaths held = CMainFrameHelpLogic::HoldPaths(*paths);
+    m_previewPage.Post([singles, held](CPreviewPageEventImp& page) {
+        page.SetFiles(singles, CMainFrameHelpLogic::WidenPaths(*held));
+    });
 }
 
 void CMainFrameEventImp::SetSelectAllCheck(int check)

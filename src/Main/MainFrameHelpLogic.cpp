@@ -104,6 +104,23 @@ boost::shared_ptr<std::vector<std::string>> CMainFrameHelpLogic::PackPaths(const
     return packed;
 }
 
+CMainFrameHelpLogic::HeldPaths CMainFrameHelpLogic::HoldPaths(const std::vector<std::wstring>& paths)
+{
+    auto held = std::make_shared<std::vector<CCompactPath>>(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        (*held)[i].Assign(paths[i]);
+    return held;
+}
+
+boost::shared_ptr<std::vector<std::wstring>> CMainFrameHelpLogic::WidenPaths(const std::vector<CCompactPath>& held)
+{
+    auto paths = boost::make_shared<std::vector<std::wstring>>();
+    paths->reserve(held.size());
+    for (const CCompactPath& path : held)
+        paths->push_back(path.ToWide());
+    return paths;
+}
+
 void CMainFrameHelpLogic::Task_BuildFileLists(boost::shared_ptr<std::vector<std::string>> paths)
 {
     if (!paths || paths->empty())

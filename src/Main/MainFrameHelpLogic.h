@@ -3,12 +3,14 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "FileIndex/CompactPath.h"
 #include "FileIndex/FileIndexTypes.h"
 #include "FileIndex/FileManagerListener.h"
 #include "PageServices/FileIndexService.h"
@@ -38,6 +40,11 @@ public:
     // own form and a quarter of the wide one (the remembered folders can be
     // tens of thousands of long names).
     static boost::shared_ptr<std::vector<std::string>> PackPaths(const std::vector<std::wstring>& paths);
+    // Paths held for a page not built yet, in a quarter of the room of wide
+    // text and without loss; Widen gives them back as they were.
+    using HeldPaths = std::shared_ptr<const std::vector<CCompactPath>>;
+    static HeldPaths HoldPaths(const std::vector<std::wstring>& paths);
+    static boost::shared_ptr<std::vector<std::wstring>> WidenPaths(const std::vector<CCompactPath>& held);
     // Looks up the files of a single-file id, or of a group day limited to the
     // channels of a non-empty filter; answers the reply target when any
     // were found.

@@ -9,6 +9,7 @@
 
 #include "Base/MessageLoopIds.h"
 #include "Base/PostTask.h"
+#include "Base/SFSystem.h"
 #include "Base/TextCodec.h"
 #include "Common/ConfigManager.h"
 #include "Common/FileNameHelpers.h"
@@ -135,6 +136,9 @@ void CMainFrameUILogic::Task_GenerateFileList_Ret(boost::shared_ptr<std::list<_G
     owner->FillPreviewPage(singles, paths);
     PlayDropDownFile(groups, singles);
     owner->SetSelectAllCheck(singles->empty() ? 1 : 0);
+    // What the answer held (every path as wide text) goes back to the system
+    // once the answer is gone.
+    QTimer::singleShot(0, [] { SF_SOFT_BASE::CSFSystem::GiveBackFreedMemory(); });
 }
 
 void CMainFrameUILogic::Task_GetFileManager_Ret(boost::shared_ptr<CFileManager> manager)

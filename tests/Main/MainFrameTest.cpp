@@ -219,7 +219,8 @@ TEST_F(MainFrameTest, AHiddenPageIsBuiltWhenShownWithTheFilesHandedToItBefore)
     EXPECT_EQ(m_frame->GetPageView(CTabBarEventImp::kPreviewTab), nullptr);
     auto singles = boost::make_shared<std::list<_SINGLE_FILE_INFO>>(
         std::list<_SINGLE_FILE_INFO>{{1, L"/rec/first.kvx"}, {2, L"/rec/second.kvx"}});
-    m_frame->FillPreviewPage(singles, boost::make_shared<std::vector<std::wstring>>());
+    m_frame->FillPreviewPage(singles, boost::make_shared<std::vector<std::wstring>>(
+                                          std::vector<std::wstring>{L"/rec/d\u00fc\U0001F600/third.kvx"}));
     m_frame->GetTabBar()->ShowPageTab(CTabBarEventImp::kPreviewTab);
 
     CSFView* view = m_frame->GetPageView(CTabBarEventImp::kPreviewTab);
@@ -231,7 +232,7 @@ TEST_F(MainFrameTest, AHiddenPageIsBuiltWhenShownWithTheFilesHandedToItBefore)
     EXPECT_EQ(page.right, 998);
     EXPECT_EQ(page.bottom, 728);
     CSFTreeCtrl* files = m_frame->GetPreviewPage()->GetFileListView()->GetTree();
-    EXPECT_EQ(files->GetCount(), 2u);
+    EXPECT_EQ(files->GetCount(), 3u);
 }
 
 TEST_F(MainFrameTest, PagesNeverBuiltAnswerTheCloseAtOnce)
