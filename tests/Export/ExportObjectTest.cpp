@@ -547,6 +547,42 @@ TEST_F(EngineTest, KvxCutsEndWhereTheRecordingEnds)
     EXPECT_EQ(CountVideoPackets(Out("cut.avi")), 4 * 25);
 }
 
+// A recording killed in the middle of a record, and one whose next key frame
+// lies behind a break of zeros: each ".kvx" clip ends with whole records and
+// the footer of its own.
+TEST_F(EngineTest, KvxClipsEndWithWholeRecordsBeforeDamage)
+{
+    ASSERT_TRUE(folder.MakeFolder("out"));
+    ASSERT_TRUE(folder.MakeFolder("later"));
+    KVX_WRITER::SyntheticOptions later = SmallOptions(4);
+    later.startUtcMs += 12000;
+    const std::string source = MakeRecording(folder.Path(), SmallOptions(6));
+    const std::string second = MakeRecording(folder.File("later"), later);
+    ASSERT_FALSE(source.empty() || second.empty());
+    PLAY_MODULE::CKvxFileReader reader;
+    ASSERT_TRUE(reader.Open(source));
+    const std::string records = ReadBytes(source).substr(0, reader.RecordsEnd());
+    const std::string broken = records + std::string(20u << 20, '\0') + ReadBytes(second);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t toKeyFrame;  // the clip ends at this key frame; past the last: at the end
+    } cases[] = {{"killed.kvx", records.substr(0, records.size() * 2 / 3), 9}, {"break.kvx", broken, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(source, c.bytes);
+        PLAY_MODULE::CKeyFrameIndex index;
+        ASSERT_TRUE(PLAY_MODULE::CKvxIndexScanner::Index(source, index));
+        ASSERT_GT(index.entries.size(), 1u);
+        const std::uint64_t to =
+            c.toKeyFrame < index.entries.size() ? index.entries[c.toKeyFrame].position : c.bytes.size();
+        EXPECT_EQ(RunJob(EXPORT_TYPE_RAW, source, Out(c.name), index.entries[1].position, to), Events{"end"});
+        const ClipCheck clip = CheckClip(Out(c.name));
+        EXPECT_EQ(clip.errors, 0);
+        EXPECT_TRUE(clip.footerNamesRecords);
+    }
+}
+
 // A span of another container, from the key frame of its second second to
 // that of its fourth: an AVI clip of its frames, pictures named by the
 // recording's own times, and, where a byte cut is a clip (".ts", ".ps"), a

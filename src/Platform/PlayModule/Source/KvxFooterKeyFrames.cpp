@@ -1,5 +1,7 @@
 #include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
 
+#include <algorithm>
+
 #include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 
@@ -15,7 +17,16 @@ std::optional<KeyFrameSpan> KvxFooterKeyFrames(const std::string& path, std::int
     const CKeyFrameIndex::Entry* next = KeyFrameAt(index.entries, endMs, true);
     if (!first)
         return std::nullopt;
-    return KeyFrameSpan{first->position, next ? next->position : recordsEnd};
+    // The records read between the key frames named name those the footer left out.
+    const auto start = CKvxIndexScanner::KeyFramesOnTheWay(path, *first, NextPosition(index.entries, first, recordsEnd),
+                                                           startMs);
+    const CKeyFrameIndex::Entry* last = KeyFrameAt(index.entries, endMs, false);
+    const auto end = CKvxIndexScanner::KeyFramesOnTheWay(path, *last, NextPosition(index.entries, last, recordsEnd),
+                                                         endMs);
+    std::uint64_t after = end.after ? end.after->position : next ? next->position : recordsEnd;
+    if (last->timeMs > endMs)  // every key frame is later than the span
+        after = last->position;
+    return KeyFrameSpan{start.atOrBefore.position, std::max(after, start.atOrBefore.position)};
 }
 
 }  // namespace PLAY_MODULE

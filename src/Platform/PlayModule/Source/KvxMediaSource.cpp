@@ -1,6 +1,7 @@
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
 
 #include "Platform/PlayModule/Format/KvxAudioPayload.h"
+#include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Format/KvxRecord.h"
 #include "Platform/PlayModule/Format/KvxVideoPayload.h"
@@ -161,6 +162,7 @@ CKvxMediaSource::Probe CKvxMediaSource::ReadLatestVideoTime(std::uint64_t from)
         }
         if (record.header.timeMs >= m_endAbsMs)
             m_endFrom = from;
+        m_lastPictureAt = record.offset;
         m_endAbsMs = std::max(m_endAbsMs, record.header.timeMs);
         found = Probe::Pictures;
     }
@@ -225,16 +227,25 @@ void CKvxMediaSource::ReadEndTimeFromTail(std::uint64_t size)
 }
 
 // Pictures are in the head and none are in [end, size): a probe in the middle
-// of what is left tells which half they stop in.
+// of what is left tells which half they stop in. A probe inside a break of
+// the records (damage the reader passes) finds none: where the halves meet,
+// the records are read on as far as the reader passes, and when pictures
+// follow the break, the halves are searched again from the last one.
 void CKvxMediaSource::SearchLastPictures(std::uint64_t end)
 {
     std::uint64_t withPictures = 0;
-    std::uint64_t without = end;
-    while (without - withPictures > ProbeBytes()) {
-        const std::uint64_t middle = withPictures + (without - withPictures) / 2;
-        (PicturesFrom(middle) ? withPictures : without) = middle;
+    for (;;) {
+        std::uint64_t without = end;
+        while (without - withPictures > ProbeBytes()) {
+            const std::uint64_t middle = withPictures + (without - withPictures) / 2;
+            (PicturesFrom(middle) ? withPictures : without) = middle;
+        }
+        m_lastPictureAt = 0;
+        ProbeLatestVideoTime(withPictures, without - withPictures + kvx::kMaxGapBytes + ProbeBytes());
+        if (m_lastPictureAt <= without || m_lastPictureAt >= end)
+            return;
+        withPictures = m_lastPictureAt;
     }
-    ProbeLatestVideoTime(withPictures, without - withPictures + ProbeBytes());
 }
 
 // A probe holds two of the largest records read, so that one inside the
@@ -346,8 +357,11 @@ bool CKvxMediaSource::SeekKeyFrame(std::int64_t timeMs)
         auto after = std::upper_bound(
             index->entries.begin(), index->entries.end(), wanted,
             [](std::int64_t time, const CKeyFrameIndex::Entry& entry) { return time < entry.timeMs; });
-        position = after == index->entries.begin() ? index->entries.front().position
-                                                   : std::prev(after)->position;
+        const auto key = after == index->entries.begin() ? after : std::prev(after);
+        // The records of its group name the key frames an index taken from a footer may leave out.
+        const std::uint64_t before = NextPosition(index->entries, &*key, m_reader.RecordsEnd());
+        position = index->absoluteTimes ? CKvxIndexScanner::KeyFramesOnTheWay(m_path, *key, before, wanted).atOrBefore.position
+                                        : key->position;
     }
     m_reader.Seek(position);
     m_waitForKey = true;
