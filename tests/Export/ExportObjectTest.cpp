@@ -109,6 +109,22 @@ protected:
         SF_POST_TASK(ML_EXPORT, &StepStopper::Run, stopper);
     }
     std::string Out(const std::string& name) const { return folder.File("out/" + name); }
+    // Makes "out", a 6 s recording (records: its records alone) and, in a
+    // folder of its own, a 4 s one that starts 12 s later.
+    bool TwoRecordings(std::string& source, std::string& records, std::string& second)
+    {
+        KVX_WRITER::SyntheticOptions later = SmallOptions(4);
+        later.startUtcMs += 12000;
+        PLAY_MODULE::CKvxFileReader reader;
+        if (!folder.MakeFolder("out") || !folder.MakeFolder("later"))
+            return false;
+        source = MakeRecording(folder.Path(), SmallOptions(6));
+        second = MakeRecording(folder.File("later"), later);
+        if (source.empty() || second.empty() || !reader.Open(source))
+            return false;
+        records = ReadBytes(source).substr(0, reader.RecordsEnd());
+        return true;
+    }
     std::uint64_t SizeOf(const std::string& path) const { return std::filesystem::file_size(path); }
 
     TempFolder folder;
@@ -519,17 +535,10 @@ TEST_F(EngineTest, KvxClipsEndWithTheFooterOfTheirOwnRecords)
 // the first recording ends, as its play does, in ".kvx" and in AVI.
 TEST_F(EngineTest, KvxCutsEndWhereTheRecordingEnds)
 {
-    ASSERT_TRUE(folder.MakeFolder("out"));
-    ASSERT_TRUE(folder.MakeFolder("later"));
-    KVX_WRITER::SyntheticOptions later = SmallOptions(4);
-    later.startUtcMs += 12000;
-    const std::string source = MakeRecording(folder.Path(), SmallOptions(6));
-    const std::string second = MakeRecording(folder.File("later"), later);
-    ASSERT_FALSE(source.empty() || second.empty());
-    PLAY_MODULE::CKvxFileReader reader;
-    ASSERT_TRUE(reader.Open(source));
-    const std::uint64_t recordsEnd = reader.RecordsEnd();
-    std::string bytes = ReadBytes(source).substr(0, recordsEnd);
+    std::string source, records, second;
+    ASSERT_TRUE(TwoRecordings(source, records, second));
+    const std::uint64_t recordsEnd = records.size();
+    std::string bytes = records;
     bytes.append(PLAY_MODULE::kvx::kMaxGapBytes + (100u << 10), '\0');
     bytes += ReadBytes(second);
     WriteFile(source, bytes);
@@ -552,16 +561,8 @@ TEST_F(EngineTest, KvxCutsEndWhereTheRecordingEnds)
 // the footer of its own.
 TEST_F(EngineTest, KvxClipsEndWithWholeRecordsBeforeDamage)
 {
-    ASSERT_TRUE(folder.MakeFolder("out"));
-    ASSERT_TRUE(folder.MakeFolder("later"));
-    KVX_WRITER::SyntheticOptions later = SmallOptions(4);
-    later.startUtcMs += 12000;
-    const std::string source = MakeRecording(folder.Path(), SmallOptions(6));
-    const std::string second = MakeRecording(folder.File("later"), later);
-    ASSERT_FALSE(source.empty() || second.empty());
-    PLAY_MODULE::CKvxFileReader reader;
-    ASSERT_TRUE(reader.Open(source));
-    const std::string records = ReadBytes(source).substr(0, reader.RecordsEnd());
+    std::string source, records, second;
+    ASSERT_TRUE(TwoRecordings(source, records, second));
     const std::string broken = records + std::string(20u << 20, '\0') + ReadBytes(second);
     const struct {
         const char* name;

@@ -10,11 +10,31 @@
 #include "Platform/PlayModule/Format/KvxRecordHeader.h"
 #include "Platform/PlayModule/Format/ReadAt.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace PLAY_MODULE {
 
 namespace {
 constexpr std::size_t kProbeBlock = 1u << 20;
+constexpr std::size_t kContainerProbe = 64u << 10;
+
+// Whether the first bytes name another container beyond doubt (an ".mp4"
+// box, an AVI header, transport packets): such a file is not searched.
+bool NamesOtherContainer(int fd)
+{
+    std::vector<std::uint8_t> head(kContainerProbe + AVPROBE_PADDING_SIZE, 0);
+    const ssize_t n = ReadAt(fd, head.data(), kContainerProbe, 0);
+    if (n <= 0) return false;
+    AVProbeData probe{};
+    probe.filename = "";
+    probe.buf = head.data();
+    probe.buf_size = int(n);
+    int score = 0;
+    return av_probe_input_format3(&probe, 1, &score) && score >= AVPROBE_SCORE_MAX;
 }
+}  // namespace
 
 bool LooksLikeKvx(std::span<const std::uint8_t> head)
 {
@@ -48,7 +68,9 @@ bool FileLooksLikeKvx(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool found = FirstSoundHeader(fd).has_value();
+    std::uint8_t head[kvx::kHeaderSize];
+    const bool atStart = ReadFullyAt(fd, head, sizeof head, 0) && LooksLikeKvx(head);
+    const bool found = atStart || (!NamesOtherContainer(fd) && FirstSoundHeader(fd).has_value());
     ::close(fd);
     return found;
 }

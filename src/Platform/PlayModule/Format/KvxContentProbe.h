@@ -14,7 +14,9 @@ bool LooksLikeKvx(std::span<const std::uint8_t> head);
 // nothing when none does. Reads at most that many bytes and a header more.
 std::optional<std::uint64_t> FirstSoundHeader(int fd);
 // The one rule for whether a file takes the ".kvx" road: the file reader
-// finds a record in it (any bytes may come before the first one).
+// finds a record in it (any bytes may come before the first one). A file
+// that begins with a record, or whose first bytes name another container
+// beyond doubt, is told without the search.
 bool FileLooksLikeKvx(const std::string& path);
 
 }  // namespace PLAY_MODULE

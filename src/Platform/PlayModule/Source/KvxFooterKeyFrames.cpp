@@ -1,7 +1,5 @@
 #include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
 
-#include <algorithm>
-
 #include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 
@@ -26,7 +24,7 @@ std::optional<KeyFrameSpan> KvxFooterKeyFrames(const std::string& path, std::int
     std::uint64_t after = end.after ? end.after->position : next ? next->position : recordsEnd;
     if (last->timeMs > endMs)  // every key frame is later than the span
         after = last->position;
-    return KeyFrameSpan{start.atOrBefore.position, std::max(after, start.atOrBefore.position)};
+    return KeyFrameSpan{start.atOrBefore.position, after};
 }
 
 }  // namespace PLAY_MODULE

@@ -102,7 +102,8 @@ std::uint64_t CKvxIndexScanner::CutEnd(const std::string& path, std::uint64_t fr
     if (fd < 0) return to;
     CKvxIndexScanner scanner(fd, size);
     scanner.EndAtFooter();
-    const auto end = scanner.RecordsEndBefore(from, to, true);
+    // A range past the end of the file (it was cut since) is left to fail.
+    const auto end = scanner.RecordsEndBefore(from, to, to <= size);
     ::close(fd);
     return end ? std::max(from, *end) : to;
 }

@@ -44,7 +44,8 @@ public:
     static std::optional<std::uint64_t> GapBefore(const std::string& path, std::uint64_t pos);
     // The end of a cut [from, to) of the file's records: to, or where the
     // last whole record read from `from` ends before it (a gap, damage or
-    // a record cut off at the end follows it).
+    // a record cut off at the end follows it; for a range past the end of
+    // the file, only a gap).
     static std::uint64_t CutEnd(const std::string& path, std::uint64_t from, std::uint64_t to);
     // Position of the last key frame at or before timeMs (UTC ms), from the
     // footer or else by bisection; the first key frame when all are later.
