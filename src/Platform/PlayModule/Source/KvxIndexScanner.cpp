@@ -140,6 +140,21 @@ CKvxIndexScanner::KeyFramesNear CKvxIndexScanner::KeyFramesOnTheWay(const std::s
     return near;
 }
 
+std::optional<CKeyFrameIndex::Entry> CKvxIndexScanner::KeyFrameOnTheWay(const std::string& path,
+                                                                       const std::vector<CKeyFrameIndex::Entry>& entries,
+                                                                       std::int64_t timeMs, bool next,
+                                                                       std::uint64_t recordsEnd)
+{
+    const CKeyFrameIndex::Entry* key = KeyFrameAt(entries, timeMs, false);
+    if (!key) return std::nullopt;
+    if (key->timeMs > timeMs) return *key;  // every key frame is later
+    const KeyFramesNear near = KeyFramesOnTheWay(path, *key, NextPosition(entries, key, recordsEnd), timeMs);
+    if (!next) return near.atOrBefore;
+    if (near.after) return near.after;
+    const CKeyFrameIndex::Entry* following = KeyFrameAt(entries, timeMs, true);
+    return following ? std::optional(*following) : std::nullopt;
+}
+
 // Follows the records from the key frame `from` by the reader's rules up to
 // `before`, or up to the first key frame after timeMs.
 CKvxIndexScanner::KeyFramesNear CKvxIndexScanner::WalkKeyFrames(const CKeyFrameIndex::Entry& from,

@@ -60,6 +60,12 @@ public:
     };
     static KeyFramesNear KeyFramesOnTheWay(const std::string& path, const CKeyFrameIndex::Entry& from,
                                            std::uint64_t before, std::int64_t timeMs);
+    // KeyFrameAt over the entries (UTC ms) and the key frames the records
+    // between two of them name; recordsEnd bounds the last one's group.
+    static std::optional<CKeyFrameIndex::Entry> KeyFrameOnTheWay(const std::string& path,
+                                                                 const std::vector<CKeyFrameIndex::Entry>& entries,
+                                                                 std::int64_t timeMs, bool next,
+                                                                 std::uint64_t recordsEnd);
 
 private:
     struct Slice {
