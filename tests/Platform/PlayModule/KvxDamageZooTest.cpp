@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/PlayModule/Format/ByteOrder.h"
 #include "Platform/PlayModule/Format/KvxFileReader.h"
+#include "Platform/PlayModule/Format/KvxIndexFooter.h"
 #include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
@@ -44,6 +46,27 @@ Bytes Join(std::initializer_list<Bytes> parts)
     Bytes out;
     for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
     return out;
+}
+
+// The footer of a recording made to name also a key frame planted in its
+// first picture (the header's checksum holds, the picture's digest not).
+Bytes WithPlantedKeyFrameNamed(Bytes bytes, std::int64_t timeMs)
+{
+    const std::uint64_t at = kvx::kHeaderSize + 1000;
+    KvxRecordHeader planted;
+    planted.flags = kvx::kFlagKeyFrame;
+    planted.sequence = 1;
+    planted.timeMs = timeMs;
+    planted.Encode(&bytes[at]);
+    std::uint8_t* count = &bytes[bytes.size() - CKvxIndexFooter::kTrailerSize + 8];
+    const std::size_t table = bytes.size() - CKvxIndexFooter::kTrailerSize - LoadU32(count) * CKvxIndexFooter::kEntrySize;
+    StoreU32(count, LoadU32(count) + 1);
+    Bytes entry(CKvxIndexFooter::kEntrySize);
+    StoreU64(entry.data(), std::uint64_t(timeMs));
+    StoreU64(entry.data() + 8, at);
+    bytes.insert(bytes.begin() + std::ptrdiff_t(table + CKvxIndexFooter::kEntrySize), entry.begin(), entry.end());
+    ResealFooter(bytes);
+    return bytes;
 }
 
 class KvxDamageZoo : public ::testing::Test {
@@ -237,9 +260,11 @@ TEST_F(KvxDamageZoo, BreaksInsideAndDamagedEnds)
 
 // Footers that lie: one claiming more key frames than its records hold is
 // refused (the file is walked); one that leaves key frames out still lets
-// clips and seeks start at the key frames the records name.
+// clips and seeks start at the key frames the records name; one that names
+// a key frame planted in a picture is not taken.
 TEST_F(KvxDamageZoo, FootersThatLie)
 {
     EXPECT_EQ("", RoadsDisagreement(Write(WithFooterEdit(s_recording.file, FooterEdit::MoreThanRecordsHold))));
     EXPECT_EQ("", RoadsDisagreement(Write(WithFooterEdit(s_recording.file, FooterEdit::InnerLeftOut)), false));
+    EXPECT_EQ("", RoadsDisagreement(Write(WithPlantedKeyFrameNamed(s_recording.file, kPlanStartMs + 100))));
 }
