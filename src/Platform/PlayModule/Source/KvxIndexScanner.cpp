@@ -128,18 +128,6 @@ std::optional<std::uint64_t> CKvxIndexScanner::FindKeyFrame(const std::string& p
     return found;
 }
 
-CKvxIndexScanner::KeyFramesNear CKvxIndexScanner::KeyFramesOnTheWay(const std::string& path,
-                                                                    const CKeyFrameIndex::Entry& from,
-                                                                    std::uint64_t before, std::int64_t timeMs)
-{
-    std::uint64_t size = 0;
-    const int fd = OpenForHeaders(path, size);
-    if (fd < 0) return {from, std::nullopt};
-    const KeyFramesNear near = CKvxIndexScanner(fd, size).WalkKeyFrames(from, before, timeMs);
-    ::close(fd);
-    return near;
-}
-
 std::optional<CKeyFrameIndex::Entry> CKvxIndexScanner::KeyFrameOnTheWay(const std::string& path,
                                                                        const std::vector<CKeyFrameIndex::Entry>& entries,
                                                                        std::int64_t timeMs, bool next,
@@ -148,11 +136,17 @@ std::optional<CKeyFrameIndex::Entry> CKvxIndexScanner::KeyFrameOnTheWay(const st
     const CKeyFrameIndex::Entry* key = KeyFrameAt(entries, timeMs, false);
     if (!key) return std::nullopt;
     if (key->timeMs > timeMs) return *key;  // every key frame is later
-    const KeyFramesNear near = KeyFramesOnTheWay(path, *key, NextPosition(entries, key, recordsEnd), timeMs);
-    if (!next) return near.atOrBefore;
-    if (near.after) return near.after;
     const CKeyFrameIndex::Entry* following = KeyFrameAt(entries, timeMs, true);
-    return following ? std::optional(*following) : std::nullopt;
+    KeyFramesNear near{*key, following ? std::optional(*following) : std::nullopt};
+    std::uint64_t size = 0;
+    if (const int fd = OpenForHeaders(path, size); fd >= 0) {
+        const KeyFramesNear read =
+            CKvxIndexScanner(fd, size).WalkKeyFrames(*key, NextPosition(entries, key, recordsEnd), timeMs);
+        ::close(fd);
+        near.atOrBefore = read.atOrBefore;
+        near.after = read.after ? read.after : near.after;
+    }
+    return next ? near.after : near.atOrBefore;
 }
 
 // Follows the records from the key frame `from` by the reader's rules up to

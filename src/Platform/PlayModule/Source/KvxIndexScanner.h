@@ -51,15 +51,6 @@ public:
     // footer or else by bisection; the first key frame when all are later.
     static std::optional<std::uint64_t> FindKeyFrame(const std::string& path, std::int64_t timeMs);
 
-    // The key frames near timeMs that the records from the key frame `from`
-    // up to `before` name (a footer may leave some out): the last at or
-    // before timeMs (from, when none later is), and the first after it.
-    struct KeyFramesNear {
-        CKeyFrameIndex::Entry atOrBefore;
-        std::optional<CKeyFrameIndex::Entry> after;
-    };
-    static KeyFramesNear KeyFramesOnTheWay(const std::string& path, const CKeyFrameIndex::Entry& from,
-                                           std::uint64_t before, std::int64_t timeMs);
     // KeyFrameAt over the entries (UTC ms) and the key frames the records
     // between two of them name; recordsEnd bounds the last one's group.
     static std::optional<CKeyFrameIndex::Entry> KeyFrameOnTheWay(const std::string& path,
@@ -68,6 +59,13 @@ public:
                                                                  std::uint64_t recordsEnd);
 
 private:
+    // The key frames near timeMs that the records from the key frame `from`
+    // up to `before` name (a footer may leave some out): the last at or
+    // before timeMs (from, when none later is), and the first after it.
+    struct KeyFramesNear {
+        CKeyFrameIndex::Entry atOrBefore;
+        std::optional<CKeyFrameIndex::Entry> after;
+    };
     struct Slice {
         std::vector<CKeyFrameIndex::Entry> entries;
         bool any = false;

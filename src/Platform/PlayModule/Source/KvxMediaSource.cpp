@@ -1,7 +1,6 @@
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
 
 #include "Platform/PlayModule/Format/KvxAudioPayload.h"
-#include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Format/KvxRecord.h"
 #include "Platform/PlayModule/Format/KvxVideoPayload.h"
@@ -357,11 +356,13 @@ bool CKvxMediaSource::SeekKeyFrame(std::int64_t timeMs)
         auto after = std::upper_bound(
             index->entries.begin(), index->entries.end(), wanted,
             [](std::int64_t time, const CKeyFrameIndex::Entry& entry) { return time < entry.timeMs; });
-        const auto key = after == index->entries.begin() ? after : std::prev(after);
+        position = after == index->entries.begin() ? index->entries.front().position
+                                                   : std::prev(after)->position;
         // The records of its group name the key frames an index taken from a footer may leave out.
-        const std::uint64_t before = NextPosition(index->entries, &*key, m_reader.RecordsEnd());
-        position = index->absoluteTimes ? CKvxIndexScanner::KeyFramesOnTheWay(m_path, *key, before, wanted).atOrBefore.position
-                                        : key->position;
+        if (index->absoluteTimes)
+            position = CKvxIndexScanner::KeyFrameOnTheWay(m_path, index->entries, wanted, false, m_reader.RecordsEnd())
+                           .value_or(CKeyFrameIndex::Entry{0, position})
+                           .position;
     }
     m_reader.Seek(position);
     m_waitForKey = true;
