@@ -18,7 +18,7 @@ namespace PLAY_MODULE {
 
 namespace {
 constexpr std::size_t kProbeBlock = 1u << 20;
-constexpr std::size_t kContainerProbe = 64u << 10;
+constexpr std::size_t kContainerProbe = 4096;
 
 // Whether the first bytes name another container beyond doubt (an ".mp4"
 // box, an AVI header, transport packets): such a file is not searched.
