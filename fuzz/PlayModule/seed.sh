@@ -30,6 +30,21 @@ done
 size=$(wc -c < "$root/fuzz_kvx_reader/kvx1")
 { head -c $((size / 2 + 7)) "$root/fuzz_kvx_reader/kvx1"; cat "$root/fuzz_kvx_reader/kvx2"; } > "$root/fuzz_kvx_reader/resumed"
 { cat "$root/fuzz_kvx_reader/kvx2"; head -c 65536 /dev/zero; } > "$root/fuzz_kvx_reader/zeros"
+# Damaged starts and ends (the test of the damage zoo reaches their MiB sizes):
+# bytes before the first record, a damaged first header, a break inside then
+# a tail of zeros, a recording killed in the middle of a record.
+kvx1=$root/fuzz_kvx_reader/kvx1
+for lead in 1 1024; do
+  { head -c $lead /dev/zero; cat "$kvx1"; } > "$root/fuzz_kvx_reader/lead$lead"
+done
+{ yes junk | head -c 8192; cat "$kvx1"; } > "$root/fuzz_kvx_reader/lead-junk"
+{ head -c 9 "$kvx1"; printf '\377'; tail -c +11 "$kvx1"; } > "$root/fuzz_kvx_reader/first-header"
+{ cat "$kvx1"; head -c 4097 /dev/zero; cat "$root/fuzz_kvx_reader/kvx2"; head -c 65536 /dev/zero; } \
+  > "$root/fuzz_kvx_reader/break-tail"
+head -c $((size * 2 / 3)) "$kvx1" > "$root/fuzz_kvx_reader/killed"
+for seed in lead1 lead-junk first-header break-tail killed; do
+  cp "$root/fuzz_kvx_reader/$seed" "$root/fuzz_playmodule_play/$seed"
+done
 
 if command -v ffmpeg >/dev/null; then
   for ext in mp4 ts avi ps; do

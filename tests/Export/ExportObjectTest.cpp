@@ -109,6 +109,22 @@ protected:
         SF_POST_TASK(ML_EXPORT, &StepStopper::Run, stopper);
     }
     std::string Out(const std::string& name) const { return folder.File("out/" + name); }
+    // Makes "out", a 6 s recording (records: its records alone) and, in a
+    // folder of its own, a 4 s one that starts 12 s later.
+    bool TwoRecordings(std::string& source, std::string& records, std::string& second)
+    {
+        KVX_WRITER::SyntheticOptions later = SmallOptions(4);
+        later.startUtcMs += 12000;
+        PLAY_MODULE::CKvxFileReader reader;
+        if (!folder.MakeFolder("out") || !folder.MakeFolder("later"))
+            return false;
+        source = MakeRecording(folder.Path(), SmallOptions(6));
+        second = MakeRecording(folder.File("later"), later);
+        if (source.empty() || second.empty() || !reader.Open(source))
+            return false;
+        records = ReadBytes(source).substr(0, reader.RecordsEnd());
+        return true;
+    }
     std::uint64_t SizeOf(const std::string& path) const { return std::filesystem::file_size(path); }
 
     TempFolder folder;
@@ -606,17 +622,10 @@ TEST_F(EngineTest, KvxClipsEndWithTheFooterOfTheirOwnRecords)
 // the first recording ends, as its play does, in ".kvx" and in AVI.
 TEST_F(EngineTest, KvxCutsEndWhereTheRecordingEnds)
 {
-    ASSERT_TRUE(folder.MakeFolder("out"));
-    ASSERT_TRUE(folder.MakeFolder("later"));
-    KVX_WRITER::SyntheticOptions later = SmallOptions(4);
-    later.startUtcMs += 12000;
-    const std::string source = MakeRecording(folder.Path(), SmallOptions(6));
-    const std::string second = MakeRecording(folder.File("later"), later);
-    ASSERT_FALSE(source.empty() || second.empty());
-    PLAY_MODULE::CKvxFileReader reader;
-    ASSERT_TRUE(reader.Open(source));
-    const std::uint64_t recordsEnd = reader.RecordsEnd();
-    std::string bytes = ReadBytes(source).substr(0, recordsEnd);
+    std::string source, records, second;
+    ASSERT_TRUE(TwoRecordings(source, records, second));
+    const std::uint64_t recordsEnd = records.size();
+    std::string bytes = records;
     bytes.append(PLAY_MODULE::kvx::kMaxGapBytes + (100u << 10), '\0');
     bytes += ReadBytes(second);
     WriteFile(source, bytes);
@@ -632,6 +641,34 @@ TEST_F(EngineTest, KvxCutsEndWhereTheRecordingEnds)
     EXPECT_LT(SizeOf(Out("cut.kvx")), recordsEnd);
     EXPECT_EQ(RunJob(EXPORT_TYPE_AVI, source, Out("cut.avi"), from, bytes.size()), Events{"end"});
     EXPECT_EQ(CountVideoPackets(Out("cut.avi")), 4 * 25);
+}
+
+// A recording killed in the middle of a record, and one whose next key frame
+// lies behind a break of zeros: each ".kvx" clip ends with whole records and
+// the footer of its own.
+TEST_F(EngineTest, KvxClipsEndWithWholeRecordsBeforeDamage)
+{
+    std::string source, records, second;
+    ASSERT_TRUE(TwoRecordings(source, records, second));
+    const std::string broken = records + std::string(20u << 20, '\0') + ReadBytes(second);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t toKeyFrame;  // the clip ends at this key frame; past the last: at the end
+    } cases[] = {{"killed.kvx", records.substr(0, records.size() * 2 / 3), 9}, {"break.kvx", broken, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(source, c.bytes);
+        PLAY_MODULE::CKeyFrameIndex index;
+        ASSERT_TRUE(PLAY_MODULE::CKvxIndexScanner::Index(source, index));
+        ASSERT_GT(index.entries.size(), 1u);
+        const std::uint64_t to =
+            c.toKeyFrame < index.entries.size() ? index.entries[c.toKeyFrame].position : c.bytes.size();
+        EXPECT_EQ(RunJob(EXPORT_TYPE_RAW, source, Out(c.name), index.entries[1].position, to), Events{"end"});
+        const ClipCheck clip = CheckClip(Out(c.name));
+        EXPECT_EQ(clip.errors, 0);
+        EXPECT_TRUE(clip.footerNamesRecords);
+    }
 }
 
 // A span of another container, from the key frame of its second second to

@@ -5,6 +5,7 @@
 #include "Platform/PlayModule/Output/DataRecorder.h"
 #include "Platform/PlayModule/Source/KeyFrameIndex.h"
 #include "Platform/PlayModule/Source/KeyFrameLookup.h"
+#include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Engine/PlayEngine.h"
 #include "Platform/PlayModule/Source/RecordingIndexScanner.h"
 #include "Platform/PlayModule/Source/SharedKeyFrameIndex.h"
@@ -121,7 +122,11 @@ bool CPlayModule::KeyFrameAt(std::int64_t absMs, bool next, FRAME_POS& pos)
     }
     // Entries of files without their own times count from the file's start.
     const std::int64_t offset = index->absoluteTimes ? 0 : start;
-    const CKeyFrameIndex::Entry* key = PLAY_MODULE::KeyFrameAt(index->entries, absMs - offset, next);
+    std::optional<CKeyFrameIndex::Entry> key;
+    if (index->container == CKeyFrameIndex::Container::Kvx && index->absoluteTimes)
+        key = CKvxIndexScanner::KeyFrameOnTheWay(m_path, index->entries, absMs, next, std::uint64_t(m_dataEnd));
+    else if (const auto* found = PLAY_MODULE::KeyFrameAt(index->entries, absMs - offset, next))
+        key = *found;
     // Past the last key frame, the next one stands where the data ends.
     pos.nFilePos = key ? std::int64_t(key->position) : m_dataEnd;
     pos.nFrameTimeMs = key ? key->timeMs + offset : end;

@@ -11,13 +11,12 @@
 
 #include "Platform/PlayModule/Format/ByteOrder.h"
 #include "Platform/PlayModule/Format/Crc32.h"
-#include "Platform/PlayModule/Format/KvxAudioPayload.h"
 #include "Platform/PlayModule/Format/KvxFileReader.h"
-#include "Platform/PlayModule/Format/KvxFileWriter.h"
 #include "Platform/PlayModule/Format/KvxIndexFooter.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
 #include "Platform/PlayModule/Support/KvxReferenceWalk.h"
+#include "Platform/PlayModule/Support/PlannedRecording.h"
 #include "Platform/PlayModule/Support/SampleFolder.h"
 
 using namespace PLAY_MODULE;
@@ -25,50 +24,7 @@ using namespace PLAY_MODULE_TEST;
 
 namespace {
 
-constexpr std::int64_t kStart = 1700000000000;
-
-struct Plan {
-    std::size_t pictureBytes = 10000;
-    int frames = 50;
-    int fps = 25;
-    int gop = 25;  // frames from key frame to key frame
-    bool sound = false;
-    std::int64_t startMs = kStart;
-};
-
-std::int64_t FrameTime(const Plan& plan, int frame) { return plan.startMs + frame * 1000 / plan.fps; }
-
-// A recording of our writer: pictures of random bytes, with sound and the
-// device text when asked.
-void WriteRecording(const std::string& path, const Plan& plan)
-{
-    CKvxFileWriter writer;
-    ASSERT_TRUE(writer.Open(path));
-    std::mt19937 random(unsigned(plan.pictureBytes + plan.frames));
-    std::vector<std::uint8_t> picture(plan.pictureBytes);
-    const std::vector<std::uint8_t> params{0, 0, 0, 1, 0x67, 1, 2, 3, 0, 0, 0, 1, 0x68, 4};
-    const std::vector<std::uint8_t> samples(320, 0xD5);
-    for (int i = 0; i < plan.frames; ++i) {
-        for (std::size_t at = 0; at < picture.size(); at += 4096) picture[at] = std::uint8_t(random());
-        KvxVideoFrame video;
-        video.keyFrame = i % plan.gop == 0;
-        video.width = 1280;
-        video.height = 720;
-        video.frameRateMilli = std::uint32_t(plan.fps * 1000);
-        video.timeMs = FrameTime(plan, i);
-        video.parameterSets = params;
-        video.data = picture;
-        ASSERT_TRUE(writer.WriteVideo(video));
-        if (video.keyFrame && plan.sound) {
-            ASSERT_TRUE(writer.WriteWatermark(video.timeMs, "Cam 3"));
-        }
-        if (!plan.sound) continue;
-        KvxAudioPayload audio;
-        audio.data = samples;
-        ASSERT_TRUE(writer.WriteAudio(audio, video.timeMs));
-    }
-    ASSERT_TRUE(writer.Close());
-}
+constexpr std::int64_t kStart = kPlanStartMs;
 
 std::uint64_t RecordsEnd(const std::string& path)
 {
@@ -162,7 +118,7 @@ TEST_F(KvxFastPaths, LargePicturesBeforeMegabytesOfZerosKeepTheirLength)
         SCOPED_TRACE(pictureBytes);
         const std::string path = m_folder.File("large.kvx");
         Plan plan{pictureBytes, 60, 10, 10};
-        WriteRecording(path, plan);
+        ASSERT_TRUE(WriteRecording(path, plan));
         ZerosAfterRecords(path, RecordsEnd(path) + (8u << 20));
         CKvxMediaSource source(nullptr);
         ASSERT_TRUE(source.Open(path));
@@ -178,14 +134,14 @@ TEST_F(KvxFastPaths, RecordingResumedAfterACutRecordKeepsItsFirstKeyFrame)
 {
     const std::string path = m_folder.File("resumed.kvx");
     const std::string second = m_folder.File("second.kvx");
-    WriteRecording(path, {100000, 96, 10, 40});
+    ASSERT_TRUE(WriteRecording(path, {100000, 96, 10, 40}));
     const auto first = ReadAllRecords(path);
     const auto cut = std::find_if(first.begin(), first.end(), [](const KvxRecord& record) {
         return record.header.timeMs == kStart + 9500;
     });
     ASSERT_NE(cut, first.end());
     std::filesystem::resize_file(path, cut->offset + cut->TotalSize() / 2);
-    WriteRecording(second, {100000, 20, 10, 10, false, kStart + 12000});
+    ASSERT_TRUE(WriteRecording(second, {100000, 20, 10, 10, false, kStart + 12000}));
     Append(path, ReadFileBytes(second));
 
     CKeyFrameIndex index;
@@ -208,12 +164,13 @@ TEST_F(KvxFastPaths, RecordingResumedAfterACutRecordKeepsItsFirstKeyFrame)
 }
 
 // A minute followed by gigabytes of zeros: the index and the reader pass
-// the zeros within a bounded read and end at the minute's last record.
+// the zeros within a bounded read and end at the minute's last record (the
+// open reads on as far as the reader passes where its pictures seem to stop).
 TEST_F(KvxFastPaths, MinuteFollowedByGigabytesOfZerosIsIndexedAndReadFromABoundedRead)
 {
     const std::string path = m_folder.File("minute.kvx");
     const Plan plan{10000, 300, 5, 10, true};
-    WriteRecording(path, plan);
+    ASSERT_TRUE(WriteRecording(path, plan));
     const std::uint64_t records = RecordsEnd(path);
     ZerosAfterRecords(path, std::uint64_t(4) << 30);
     const std::uint64_t bound = records + 2 * kvx::kMaxGapBytes + (4u << 20);
@@ -232,7 +189,7 @@ TEST_F(KvxFastPaths, MinuteFollowedByGigabytesOfZerosIsIndexedAndReadFromABounde
     int video = 0;
     while (source.ReadPacket(packet) == 1) video += packet.kind == PacketKind::Video;
     EXPECT_EQ(plan.frames, video);
-    EXPECT_LT(ProcessReadBytes() - before, bound + records);
+    EXPECT_LT(ProcessReadBytes() - before, bound + kvx::kMaxGapBytes + records);
 }
 
 // Every fast path against the reference walk, over recordings cut, resumed,
@@ -249,9 +206,9 @@ TEST_F(KvxFastPaths, ZooOfRecordingsAgreesWithAFullWalk)
         Plan later = plan;
         later.frames = std::max(plan.frames / 3, plan.gop + 1);
         later.startMs = FrameTime(plan, plan.frames) + 2000;
-        WriteRecording(other, later);
+        ASSERT_TRUE(WriteRecording(other, later));
         const auto laterBytes = ReadFileBytes(other);
-        WriteRecording(path, plan);
+        ASSERT_TRUE(WriteRecording(path, plan));
         const auto bytes = ReadFileBytes(path);
         const std::vector<std::pair<const char*, std::function<void()>>> damages{
             {"clean", [] {}},
@@ -285,7 +242,7 @@ TEST_F(KvxFastPaths, ZooOfRecordingsAgreesWithAFullWalk)
         }
     }
     SCOPED_TRACE("past 1 GiB");
-    WriteRecording(path, plans[0]);
+    ASSERT_TRUE(WriteRecording(path, plans[0]));
     ZerosAfterRecords(path, (std::uint64_t(1) << 30) + 4097);
     EXPECT_EQ("", FastPathDisagreement(path));
 }
@@ -299,12 +256,12 @@ TEST_F(KvxFastPaths, ZerosBetweenTwoRecordingsEndTheFirstOnEveryRoadFromTheBound
     const std::string path = m_folder.File("gap.kvx");
     const std::string second = m_folder.File("second.kvx");
     const Plan first{10000, 150, 25, 25, true};
-    WriteRecording(second, {10000, 100, 25, 25, true, kStart + 12000});
+    ASSERT_TRUE(WriteRecording(second, {10000, 100, 25, 25, true, kStart + 12000}));
     std::filesystem::resize_file(second, RecordsEnd(second));
     for (const bool footer : {false, true}) {
         for (const std::int64_t beside : {-4096, 0, 4096}) {
             SCOPED_TRACE(std::to_string(beside) + (footer ? " with a footer" : ""));
-            WriteRecording(path, first);
+            ASSERT_TRUE(WriteRecording(path, first));
             const std::uint64_t gapFrom = RecordsEnd(path);
             const std::uint64_t apart = gapFrom + kvx::kMaxGapBytes + std::uint64_t(beside);
             ZerosAfterRecords(path, apart);
@@ -325,8 +282,8 @@ TEST_F(KvxFastPaths, CutRecordWhoseLengthEndsAtARecordOfTheResumedRecordingGives
 {
     const std::string path = m_folder.File("resumed.kvx");
     const std::string second = m_folder.File("second.kvx");
-    WriteRecording(path, {100000, 60, 10, 20});
-    WriteRecording(second, {10000, 30, 10, 10, false, kStart + 12000});
+    ASSERT_TRUE(WriteRecording(path, {100000, 60, 10, 20}));
+    ASSERT_TRUE(WriteRecording(second, {10000, 30, 10, 10, false, kStart + 12000}));
     const auto later = ReadAllRecords(second);
     const auto records = ReadAllRecords(path);
     const auto cut = std::find_if(records.begin(), records.end(), [](const KvxRecord& record) {
@@ -358,7 +315,7 @@ TEST_F(KvxFastPaths, FirstPictureOfMoreThanEightMebibytesOpens)
     for (const std::size_t pictureBytes : {9u << 20, (16u << 20) - 64}) {
         for (const std::uint64_t damage : {0u, 20u << 20}) {
             SCOPED_TRACE(std::to_string(pictureBytes) + " after " + std::to_string(damage));
-            WriteRecording(recording, {pictureBytes, 3, 1, 3});
+            ASSERT_TRUE(WriteRecording(recording, {pictureBytes, 3, 1, 3}));
             std::ofstream(path, std::ios::trunc).close();
             std::filesystem::resize_file(path, damage);
             Append(path, ReadFileBytes(recording));
@@ -376,20 +333,20 @@ TEST_F(KvxFastPaths, ZooOfGapsAroundEveryBoundAgreesWithAFullWalk)
     const std::string path = m_folder.File("zoo.kvx");
     const std::string other = m_folder.File("other.kvx");
     const std::string large = m_folder.File("large.kvx");
-    WriteRecording(other, {10000, 60, 25, 25, true, kStart + 60000});
+    ASSERT_TRUE(WriteRecording(other, {10000, 60, 25, 25, true, kStart + 60000}));
     std::filesystem::resize_file(other, RecordsEnd(other));
     const auto laterBytes = ReadFileBytes(other);
     for (const std::uint64_t bound : {192u << 10, 4u << 20, 8u << 20, 16u << 20, 24u << 20}) {
         for (const std::int64_t beside : {-4096, 4096}) {
             SCOPED_TRACE(std::to_string(bound) + " " + std::to_string(beside));
-            WriteRecording(path, {10000, 150, 25, 25, true});
+            ASSERT_TRUE(WriteRecording(path, {10000, 150, 25, 25, true}));
             ZerosAfterRecords(path, RecordsEnd(path) + bound + std::uint64_t(beside));
             Append(path, laterBytes);
             EXPECT_EQ("", FastPathDisagreement(path));
         }
     }
     SCOPED_TRACE("first picture over 8 MiB");
-    WriteRecording(large, {9u << 20, 4, 1, 2});
+    ASSERT_TRUE(WriteRecording(large, {9u << 20, 4, 1, 2}));
     EXPECT_EQ("", FastPathDisagreement(large));
     ZerosAfterRecords(large, RecordsEnd(large) + (1u << 20));
     Append(large, laterBytes);
@@ -401,7 +358,7 @@ TEST_F(KvxFastPaths, ZooOfGapsAroundEveryBoundAgreesWithAFullWalk)
 TEST_F(KvxFastPaths, KeyFrameFoundWithoutAnIndexIsNeverOnePlantedInAPicture)
 {
     const std::string path = m_folder.File("planted.kvx");
-    WriteRecording(path, {10000, 50, 25, 25});
+    ASSERT_TRUE(WriteRecording(path, {10000, 50, 25, 25}));
     std::filesystem::resize_file(path, RecordsEnd(path));
     auto bytes = ReadFileBytes(path);
     KvxRecordHeader planted;

@@ -235,6 +235,18 @@ TEST_F(KvxFooter, ChangedFooterIsTakenOnlyWhenItNamesTheFile)
     EXPECT_FALSE(ReadFooter(path)) << "reserved bytes not 0";
 }
 
+// Every key frame a footer names is a record of 48 bytes at least before its
+// table: a table of more is refused, whatever its checksum says.
+TEST_F(KvxFooter, FooterNamingMoreKeyFramesThanItsRecordsHoldIsRefused)
+{
+    const std::string path = m_folder.File("too-many.kvx");
+    const auto bytes = WithFooterEdit(m_bytes, FooterEdit::MoreThanRecordsHold);
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    EXPECT_FALSE(ReadFooter(path));
+    const std::size_t table = m_recordsEnd;
+    EXPECT_FALSE(CKvxIndexFooter::FromBytes({bytes.data() + table, bytes.size() - table}));
+}
+
 // A walk steps from record to record: a key-frame header planted inside a
 // record's payload is never taken, neither after the last record (where the
 // footer's table lies) nor after damage to the next record's header. The writer's own footer is not

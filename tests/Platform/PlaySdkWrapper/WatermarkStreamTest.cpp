@@ -467,3 +467,23 @@ TEST_F(WatermarkStream, RecordingPastAGapOfZerosIsChangedDataAfterTheRecords)
     EXPECT_EQ(errors[0].result, kWatermarkResultData);
     EXPECT_EQ(errors[0].time, Seconds(records.back()));
 }
+
+// A signed recording behind as many zeros as the reader passes or more: the
+// detail says what was found, changed data at the start and the recording
+// after it, each at its time.
+TEST_F(WatermarkStream, SignedRecordingBehindZerosIsChangedDataAtItsStart)
+{
+    const auto records = SignedRecords();
+    for (const std::size_t zeros : {std::size_t(kvx::kMaxGapBytes - 1), std::size_t(kvx::kMaxGapBytes)}) {
+        SCOPED_TRACE(zeros);
+        std::vector<std::uint8_t> bytes(zeros, 0);
+        bytes.insert(bytes.end(), s_signed.begin(), s_signed.end());
+        const auto reports = Check(bytes);
+        const auto errors = ErrorsOf(reports);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0].result, kWatermarkResultData);
+        EXPECT_EQ(errors[0].time, Seconds(records.front()));
+        EXPECT_EQ(reports.size() - errors.size(), 3u) << "the recording's texts";
+        for (const Report& report : reports) EXPECT_NE(report.time, kWatermarkTimeUnknown);
+    }
+}

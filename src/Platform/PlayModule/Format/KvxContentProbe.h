@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -8,7 +9,14 @@ namespace PLAY_MODULE {
 
 // Recognises ".kvx" content: the bytes begin with a sound record header.
 bool LooksLikeKvx(std::span<const std::uint8_t> head);
-// The same for the first bytes of a file.
+// Where the file reader takes its first record: the first sound header that
+// starts before kvx::kMaxGapBytes (kvx::PastRecordsEnd from the start);
+// nothing when none does. Reads at most that many bytes and a header more.
+std::optional<std::uint64_t> FirstSoundHeader(int fd);
+// The one rule for whether a file takes the ".kvx" road: the file reader
+// finds a record in it (any bytes may come before the first one). A file
+// that begins with a record, or whose first bytes name another container
+// beyond doubt, is told without the search.
 bool FileLooksLikeKvx(const std::string& path);
 
 }  // namespace PLAY_MODULE

@@ -112,7 +112,10 @@ std::optional<CKvxIndexFooter::Trailer> CKvxIndexFooter::DecodeTrailer(std::span
     trailer.startTimeMs = static_cast<std::int64_t>(LoadU64(last.data() + 16));
     trailer.endTimeMs = static_cast<std::int64_t>(LoadU64(last.data() + 24));
     trailer.checksum = LoadU32(last.data() + kChecksumAt);
-    const bool fits = trailer.count > 0 && trailer.count <= kMaxCount && trailer.tableOffset < fileSize &&
+    // Every key frame named is a record of its own before the table.
+    const bool fits = trailer.count > 0 && trailer.count <= kMaxCount &&
+                      std::uint64_t(trailer.count) <= trailer.tableOffset / kvx::kHeaderSize &&
+                      trailer.tableOffset < fileSize &&
                       fileSize - trailer.tableOffset == std::uint64_t(trailer.count) * kEntrySize + kTrailerSize;
     const bool inTimes = kvx::TimeInRange(trailer.startTimeMs) && kvx::TimeInRange(trailer.endTimeMs) &&
                          trailer.startTimeMs <= trailer.endTimeMs;

@@ -70,8 +70,9 @@ public:
 
     // The trailer of a file of fileSize bytes from its last kTrailerSize
     // bytes; nothing when they are no trailer of this size of file, when
-    // its reserved bytes are not 0, or when its times are out of order or
-    // further than 2^48 ms from 1970.
+    // its reserved bytes are not 0, when it names more key frames than the
+    // bytes before its table hold records, or when its times are out of
+    // order or further than 2^48 ms from 1970.
     static std::optional<Trailer> DecodeTrailer(std::span<const std::uint8_t> last, std::uint64_t fileSize);
     // The table, checked against the trailer's checksum, for ascending
     // positions before the table, and for times no later than the latest and

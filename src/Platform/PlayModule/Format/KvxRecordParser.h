@@ -37,6 +37,8 @@ public:
     // (kvx::PastRecordsEnd) is handed out.
     void SetGapBound(bool bound) { m_gapBound = bound; }
     bool GapExceeded() const { return m_gapBound && kvx::PastRecordsEnd(m_lastEnd, Offset()); }
+    // The bound counts anew from the first byte not yet handed out.
+    void RestartGapBound() { m_lastEnd = Offset(); }
     // Stream end of the record whose sound header waits at the front.
     std::optional<std::uint64_t> PendingRecordEnd() const;
 

@@ -14,5 +14,11 @@ namespace PLAY_MODULE {
 // none: no entries, or none after timeMs.
 const CKeyFrameIndex::Entry* KeyFrameAt(const std::vector<CKeyFrameIndex::Entry>& entries, std::int64_t timeMs,
                                         bool next);
+// Position of the entry after entry (one of entries); end for the last.
+inline std::uint64_t NextPosition(const std::vector<CKeyFrameIndex::Entry>& entries,
+                                  const CKeyFrameIndex::Entry* entry, std::uint64_t end)
+{
+    return entry + 1 < entries.data() + entries.size() ? entry[1].position : end;
+}
 
 }  // namespace PLAY_MODULE

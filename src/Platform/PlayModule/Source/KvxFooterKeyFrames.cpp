@@ -11,8 +11,9 @@ std::optional<KeyFrameSpan> KvxFooterKeyFrames(const std::string& path, std::int
     std::uint64_t recordsEnd = 0;
     if (!CKvxIndexScanner::FooterIndex(path, index, recordsEnd))
         return std::nullopt;
-    const CKeyFrameIndex::Entry* first = KeyFrameAt(index.entries, startMs, false);
-    const CKeyFrameIndex::Entry* next = KeyFrameAt(index.entries, endMs, true);
+    // The records read between the key frames named name those the footer left out.
+    const auto first = CKvxIndexScanner::KeyFrameOnTheWay(path, index.entries, startMs, false, recordsEnd);
+    const auto next = CKvxIndexScanner::KeyFrameOnTheWay(path, index.entries, endMs, true, recordsEnd);
     if (!first)
         return std::nullopt;
     return KeyFrameSpan{first->position, next ? next->position : recordsEnd};

@@ -104,7 +104,8 @@ std::uint64_t CKvxIndexScanner::CutEnd(const std::string& path, std::uint64_t fr
     CKvxIndexScanner scanner(fd, size);
     scanner.m_cancel = cancel;
     scanner.EndAtFooter();
-    const auto end = scanner.RecordsEndBefore(from, to);
+    // A range past the end of the file (it was cut since) is left to fail.
+    const auto end = scanner.RecordsEndBefore(from, to, to <= size);
     ::close(fd);
     return end ? std::max(from, *end) : to;
 }
@@ -117,7 +118,9 @@ std::optional<std::uint64_t> CKvxIndexScanner::FindKeyFrame(const std::string& p
     CKvxIndexScanner scanner(fd, size);
     std::optional<std::uint64_t> found;
     if (CKeyFrameIndex index; scanner.ReadFooter(index)) {
-        found = KeyFrameAt(index.entries, timeMs, false)->position;
+        const auto* key = KeyFrameAt(index.entries, timeMs, false);
+        found = scanner.WalkKeyFrames(*key, NextPosition(index.entries, key, scanner.m_end), timeMs)
+                    .atOrBefore.position;
     } else {
         scanner.EndAtFooter();
         scanner.m_end = scanner.RecordsEndBefore(0, scanner.m_end).value_or(scanner.m_end);
@@ -125,6 +128,55 @@ std::optional<std::uint64_t> CKvxIndexScanner::FindKeyFrame(const std::string& p
     }
     ::close(fd);
     return found;
+}
+
+std::optional<CKeyFrameIndex::Entry> CKvxIndexScanner::KeyFrameOnTheWay(const std::string& path,
+                                                                       const std::vector<CKeyFrameIndex::Entry>& entries,
+                                                                       std::int64_t timeMs, bool next,
+                                                                       std::uint64_t recordsEnd)
+{
+    const CKeyFrameIndex::Entry* key = KeyFrameAt(entries, timeMs, false);
+    if (!key) return std::nullopt;
+    if (key->timeMs > timeMs) return *key;  // every key frame is later
+    const CKeyFrameIndex::Entry* following = KeyFrameAt(entries, timeMs, true);
+    KeyFramesNear near{*key, following ? std::optional(*following) : std::nullopt};
+    std::uint64_t size = 0;
+    if (const int fd = OpenForHeaders(path, size); fd >= 0) {
+        const KeyFramesNear read =
+            CKvxIndexScanner(fd, size).WalkKeyFrames(*key, NextPosition(entries, key, recordsEnd), timeMs);
+        ::close(fd);
+        near.atOrBefore = read.atOrBefore;
+        near.after = read.after ? read.after : near.after;
+    }
+    return next ? near.after : near.atOrBefore;
+}
+
+// Follows the records from the key frame `from` by the reader's rules up to
+// `before`, or up to the first key frame after timeMs.
+CKvxIndexScanner::KeyFramesNear CKvxIndexScanner::WalkKeyFrames(const CKeyFrameIndex::Entry& from,
+                                                                std::uint64_t before, std::int64_t timeMs)
+{
+    KeyFramesNear near{from, std::nullopt};
+    KvxRecordHeader header;
+    std::uint64_t pos = from.position;
+    std::uint64_t lastEnd = pos;
+    while (pos < std::min(before, m_end)) {
+        const auto next = NextRecord(pos, lastEnd, header);
+        if (!next) break;
+        if (*next != pos) {
+            pos = *next;
+            continue;
+        }
+        if (header.IsKeyFrame() && pos != from.position) {
+            if (header.timeMs > timeMs) {
+                near.after = CKeyFrameIndex::Entry{header.timeMs, pos};
+                break;
+            }
+            near.atOrBefore = {header.timeMs, pos};
+        }
+        pos = lastEnd = pos + kvx::kHeaderSize + header.payloadSize;
+    }
+    return near;
 }
 
 // The index in the footer, when its checks hold and it names the records
@@ -377,10 +429,14 @@ std::optional<std::uint64_t> CKvxIndexScanner::NextRecord(std::uint64_t pos, std
 }
 
 // Where the records read from `from` end (kvx::PastRecordsEnd) when they
-// end before `to`; nothing when they reach it or the end of the file. Large records are followed one by one; small ones are
+// end before `to`; nothing when they reach it or the end of the file. With
+// wholeRecords, also the end of the last record read when bytes that are no
+// whole record follow it up to `to` (damage, a record cut off at the end).
+// Large records are followed one by one; small ones are
 // followed kHopsPerStride at a time, then taken up again at the first sound
 // header a stride ahead, as long as its window holds one.
-std::optional<std::uint64_t> CKvxIndexScanner::RecordsEndBefore(std::uint64_t from, std::uint64_t to)
+std::optional<std::uint64_t> CKvxIndexScanner::RecordsEndBefore(std::uint64_t from, std::uint64_t to,
+                                                                bool wholeRecords)
 {
     to = std::min(to, m_end);
     std::uint64_t pos = from;
@@ -400,11 +456,11 @@ std::optional<std::uint64_t> CKvxIndexScanner::RecordsEndBefore(std::uint64_t fr
             closeUntil = window + kGapWindow;
         }
         const auto next = NextRecord(pos, lastEnd, header);
-        if (!next) return kvx::PastRecordsEnd(lastEnd, m_end) ? std::optional(lastEnd) : std::nullopt;
+        if (!next) return wholeRecords || kvx::PastRecordsEnd(lastEnd, m_end) ? std::optional(lastEnd) : std::nullopt;
         if (*next != pos) pos = *next;
         else pos = lastEnd = pos + kvx::kHeaderSize + header.payloadSize;
     }
-    return std::nullopt;
+    return wholeRecords && lastEnd < to ? std::optional(lastEnd) : std::nullopt;
 }
 
 // Judged on the first records of the file.

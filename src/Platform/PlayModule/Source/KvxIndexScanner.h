@@ -43,15 +43,30 @@ public:
     // they reach it.
     static std::optional<std::uint64_t> GapBefore(const std::string& path, std::uint64_t pos);
     // The end of a cut [from, to) of the file's records: to, or where the
-    // records read from `from` end before it at a gap. A set cancel flag ends
-    // the read early (to).
+    // last whole record read from `from` ends before it (a gap, damage or
+    // a record cut off at the end follows it; for a range past the end of
+    // the file, only a gap). A set cancel flag ends the read early (to).
     static std::uint64_t CutEnd(const std::string& path, std::uint64_t from, std::uint64_t to,
                                 const std::atomic<bool>* cancel = nullptr);
     // Position of the last key frame at or before timeMs (UTC ms), from the
     // footer or else by bisection; the first key frame when all are later.
     static std::optional<std::uint64_t> FindKeyFrame(const std::string& path, std::int64_t timeMs);
 
+    // KeyFrameAt over the entries (UTC ms) and the key frames the records
+    // between two of them name; recordsEnd bounds the last one's group.
+    static std::optional<CKeyFrameIndex::Entry> KeyFrameOnTheWay(const std::string& path,
+                                                                 const std::vector<CKeyFrameIndex::Entry>& entries,
+                                                                 std::int64_t timeMs, bool next,
+                                                                 std::uint64_t recordsEnd);
+
 private:
+    // The key frames near timeMs that the records from the key frame `from`
+    // up to `before` name (a footer may leave some out): the last at or
+    // before timeMs (from, when none later is), and the first after it.
+    struct KeyFramesNear {
+        CKeyFrameIndex::Entry atOrBefore;
+        std::optional<CKeyFrameIndex::Entry> after;
+    };
     struct Slice {
         std::vector<CKeyFrameIndex::Entry> entries;
         bool any = false;
@@ -73,7 +88,8 @@ private:
     bool Walk(std::uint64_t pos, std::uint64_t stop, Slice& out, const std::atomic<bool>* cancel);
     std::optional<CKeyFrameIndex::Entry> KeyFrameFrom(std::uint64_t from);
     std::optional<std::uint64_t> Bisect(std::int64_t timeMs);
-    std::optional<std::uint64_t> RecordsEndBefore(std::uint64_t from, std::uint64_t to);
+    KeyFramesNear WalkKeyFrames(const CKeyFrameIndex::Entry& from, std::uint64_t before, std::int64_t timeMs);
+    std::optional<std::uint64_t> RecordsEndBefore(std::uint64_t from, std::uint64_t to, bool wholeRecords = false);
     bool HeaderAt(std::uint64_t pos, KvxRecordHeader& header);
     std::optional<std::uint64_t> FindHeaderFrom(std::uint64_t from, std::uint64_t before);
     bool EndsWhole(const KvxRecordHeader& header, std::uint64_t end, std::uint64_t recordsEnd);

@@ -169,6 +169,7 @@ CKvxMediaSource::Probe CKvxMediaSource::ReadLatestVideoTime(std::uint64_t from)
             continue;
         }
         times.Add(record.header.timeMs);
+        m_lastPictureAt = record.offset;
         found = Probe::Pictures;
     }
     if (TakeTimes(times))
@@ -247,16 +248,25 @@ void CKvxMediaSource::ReadEndTimeFromTail(std::uint64_t size)
 }
 
 // Pictures are in the head and none are in [end, size): a probe in the middle
-// of what is left tells which half they stop in.
+// of what is left tells which half they stop in. A probe inside a break of
+// the records (damage the reader passes) finds none: where the halves meet,
+// the records are read on as far as the reader passes, and when pictures
+// follow the break, the halves are searched again from the last one.
 void CKvxMediaSource::SearchLastPictures(std::uint64_t end)
 {
     std::uint64_t withPictures = 0;
-    std::uint64_t without = end;
-    while (without - withPictures > ProbeBytes()) {
-        const std::uint64_t middle = withPictures + (without - withPictures) / 2;
-        (PicturesFrom(middle) ? withPictures : without) = middle;
+    for (;;) {
+        std::uint64_t without = end;
+        while (without - withPictures > ProbeBytes()) {
+            const std::uint64_t middle = withPictures + (without - withPictures) / 2;
+            (PicturesFrom(middle) ? withPictures : without) = middle;
+        }
+        m_lastPictureAt = 0;
+        ProbeLatestVideoTime(withPictures, without - withPictures + kvx::kMaxGapBytes + ProbeBytes());
+        if (m_lastPictureAt <= without || m_lastPictureAt >= end)
+            return;
+        withPictures = m_lastPictureAt;
     }
-    ProbeLatestVideoTime(withPictures, without - withPictures + ProbeBytes());
 }
 
 // A probe holds two of the largest records read, so that one inside the
@@ -410,6 +420,11 @@ bool CKvxMediaSource::SeekKeyFrame(std::int64_t timeMs)
     } else if (!index->entries.empty()) {
         const std::int64_t wanted = index->absoluteTimes ? m_startAbsMs + timeMs : timeMs;
         position = KeyFrameAt(index->entries, wanted, false)->position;
+        // The records of its group name the key frames an index taken from a footer may leave out.
+        if (index->absoluteTimes)
+            position = CKvxIndexScanner::KeyFrameOnTheWay(m_path, index->entries, wanted, false, m_reader.RecordsEnd())
+                           .value_or(CKeyFrameIndex::Entry{0, position})
+                           .position;
     }
     m_reader.Seek(position);
     m_ahead.clear();

@@ -80,6 +80,7 @@ private:
     std::uint64_t m_largestRecord = 0;  // bytes of the largest record read
     std::uint64_t m_endFrom = 0;        // where the read that found the latest picture began
     std::uint64_t m_searchEnd = 0;      // the end time is searched before this position
+    std::uint64_t m_lastPictureAt = 0;  // position of the last picture read
 };
 
 }  // namespace PLAY_MODULE

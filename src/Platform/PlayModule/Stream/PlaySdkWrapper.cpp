@@ -322,6 +322,12 @@ void CPlaySdkWrapper::TakeRecordBytes(std::span<const std::uint8_t> bytes)
     if (m_watermarkEnabled)
         m_tail.Append(bytes);
     ParseRecords();
+    // The check reads on past damage at the start that held no record: what
+    // follows is reported (after changed data), not a stream without any.
+    while (m_parser.GapExceeded() && m_watermarkEnabled && m_checker.RecordsEnd() == 0 && !m_stopSeen) {
+        m_parser.RestartGapBound();
+        ParseRecords();
+    }
     if (m_parser.GapExceeded())
         m_parser.DiscardPending();
     m_tail.DropBefore(m_checker.RecordsEnd());

@@ -89,6 +89,21 @@ std::vector<std::uint8_t> WithFooterEdit(std::vector<std::uint8_t> bytes, Footer
         });
         break;
     }
+    case FooterEdit::InnerLeftOut: {
+        const std::vector<std::uint8_t> whole = bytes;
+        bytes = WithTable(whole, 2, [&](std::uint32_t i, std::uint8_t* entry) {
+            std::copy_n(whole.data() + table + (i == 0 ? 0 : count - 1) * kEntry, kEntry, entry);
+        });
+        break;
+    }
+    case FooterEdit::MoreThanRecordsHold: {
+        const std::int64_t start = std::int64_t(LoadU64(TrailerOf(bytes) + 16));
+        bytes = WithTable(bytes, std::uint32_t(table / 48 + 1), [start](std::uint32_t i, std::uint8_t* entry) {
+            StoreU64(entry, std::uint64_t(start));
+            StoreU64(entry + 8, i);
+        });
+        break;
+    }
     case FooterEdit::MadeUpTable: {
         const std::int64_t start = std::int64_t(LoadU64(TrailerOf(bytes) + 16));
         bytes = WithTable(bytes, 10, [start](std::uint32_t i, std::uint8_t* entry) {

@@ -17,6 +17,8 @@ enum class FooterEdit {
     ReservedSet,         // the trailer's reserved bytes not 0
     MadeUpTable,         // ten made-up key frames in place of the real table
     FirstLeftOut,        // the first key frame left out of the table
+    InnerLeftOut,        // every key frame between the first and the last left out
+    MoreThanRecordsHold, // a made-up table of one key frame more than 48 bytes each before it hold
 };
 
 // bytes end in a footer; other (FromOtherRecording) too.

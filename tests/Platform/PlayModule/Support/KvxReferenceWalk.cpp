@@ -186,8 +186,8 @@ std::string CompareEndTime(const std::string& path, const std::vector<ReferenceR
 }
 
 // Where an export's cut ends, from the start and from the middle key frame
-// to the end of the file: where the last record ends when the records end
-// at a gap, else the end of the file.
+// to the end of the file: where the last record ends when bytes that are no
+// records follow it, else the end of the file (a footer included).
 std::string CompareCutEnds(const std::string& path, const std::vector<ReferenceRecord>& records)
 {
     std::uint64_t size = 0;
@@ -195,7 +195,7 @@ std::string CompareCutEnds(const std::string& path, const std::vector<ReferenceR
     if (struct stat st {}; ::stat(path.c_str(), &st) == 0) size = std::uint64_t(st.st_size);
     const std::uint64_t last = records.empty() ? 0 : records.back().position + kvx::kHeaderSize +
                                                          records.back().header.payloadSize;
-    const std::uint64_t want = kvx::PastRecordsEnd(last, bytes.End()) ? last : size;
+    const std::uint64_t want = last < bytes.End() ? last : size;
     std::vector<std::uint64_t> froms{0};
     for (std::size_t i = records.size() / 2; i < records.size(); ++i)
         if (IsKey(records[i])) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace PLAY_MODULE_TEST {
+
+inline constexpr std::int64_t kPlanStartMs = 1700000000000;
+
+// A recording of our writer: pictures of random bytes, with sound and the
+// device text when asked.
+struct Plan {
+    std::size_t pictureBytes = 10000;
+    int frames = 50;
+    int fps = 25;
+    int gop = 25;  // frames from key frame to key frame
+    bool sound = false;
+    std::int64_t startMs = kPlanStartMs;
+};
+
+inline std::int64_t FrameTime(const Plan& plan, int frame) { return plan.startMs + frame * 1000 / plan.fps; }
+
+// False when the writer failed.
+bool WriteRecording(const std::string& path, const Plan& plan);
+
+}  // namespace PLAY_MODULE_TEST
