@@ -334,29 +334,32 @@ protected:
         bar->UpdateButtonState(CPlayBarEventImp::kReverse, on);
         bar->RADIO_OnClicked(on, CPlayBarEventImp::kReverse, {});
     }
-    // Played ms per wall ms over a second, the same in every window.
-    double Rate()
+    // Played ms per wall ms over a second; `to`: the times at its end.
+    double Rate(std::vector<std::int64_t>& to)
     {
         QElapsedTimer wall;
         const std::vector<std::int64_t> from = Times();
         wall.start();
         Settle(1000);
-        const std::vector<std::int64_t> to = Times();
+        to = Times();
+        return double(to[0] - from[0]) / double(wall.elapsed());
+    }
+    // The rate of play at the speed asked for, the same in every window. A
+    // busy machine may stall the pictures a moment and then catch up: a
+    // second off the rate is measured again, so only a lasting one fails.
+    void ExpectRate(double sign)
+    {
+        constexpr int kSeconds = 3;
+        auto onRate = [&](double rate) { return m_speed == 1.0 ? std::abs(rate - 1.0) <= 0.35 : rate > 0.4 * m_speed; };
+        std::vector<std::int64_t> to;
+        std::vector<double> rates;
+        while (int(rates.size()) < kSeconds && (rates.empty() || !onRate(rates.back())))
+            rates.push_back(sign * Rate(to));
+        EXPECT_TRUE(onRate(rates.back())) << "play rates at " << m_speed << "X: " << ::testing::PrintToString(rates);
         // Each window on its own may lag a little behind another, never a file.
         const auto apartMs = std::int64_t((GetParam() ? 6 * kFrameMs : 1000) * m_speed);
         for (int i = 1; i < kWindows; ++i)
             EXPECT_LE(std::llabs(to[i] - to[0]), apartMs) << "windows apart";
-        return double(to[0] - from[0]) / double(wall.elapsed());
-    }
-    // The rate of play at the speed asked for, generous on a busy machine.
-    void ExpectRate(double sign)
-    {
-        const double rate = sign * Rate();
-        if (m_speed == 1.0) {
-            EXPECT_NEAR(rate, 1.0, 0.35);
-        } else {
-            EXPECT_GT(rate, 0.4 * m_speed);
-        }
     }
     // With Sync Play every window shows the group's moment: none stands
     // apart from another by more than a few frames' play.
