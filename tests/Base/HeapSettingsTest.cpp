@@ -12,7 +12,7 @@ using SF_SOFT_BASE::CSFSystem;
 
 namespace {
 
-std::size_t MappedBlocks()
+[[maybe_unused]] std::size_t MappedBlocks()
 {
 #ifdef __GLIBC__
     return mallinfo2().hblks;
@@ -21,7 +21,7 @@ std::size_t MappedBlocks()
 #endif
 }
 
-void* Touched(std::size_t bytes)
+[[maybe_unused]] void* Touched(std::size_t bytes)
 {
     auto* block = static_cast<unsigned char*>(std::malloc(bytes));
     block[0] = 1;
