@@ -24,6 +24,7 @@ constexpr std::uint64_t kRecordsToJudge = 16;
 constexpr std::size_t kBlockRead = 1u << 20;
 constexpr int kMaxSlices = 32;
 constexpr std::uint64_t kBisectNear = 1u << 20;
+constexpr std::uint64_t kOrderSamples = 32;
 constexpr int kMaxProbeRecords = 4096;
 // Where the records are small, a search for where they end follows this
 // many records, then goes on from the first sound header in a window a
@@ -124,7 +125,11 @@ std::optional<std::uint64_t> CKvxIndexScanner::FindKeyFrame(const std::string& p
     } else {
         scanner.EndAtFooter();
         scanner.m_end = scanner.RecordsEndBefore(0, scanner.m_end).value_or(scanner.m_end);
-        found = scanner.Bisect(timeMs);
+        // Bisection holds where times rise: a file it would barely bisect,
+        // or whose key frames it finds out of time order, is walked whole.
+        bool inOrder = false;
+        if (scanner.m_end > kBisectNear) found = scanner.Bisect(timeMs, inOrder);
+        if (!inOrder) found = scanner.WalkedKeyFrame(timeMs);
     }
     ::close(fd);
     return found;
@@ -492,15 +497,20 @@ std::optional<CKeyFrameIndex::Entry> CKvxIndexScanner::KeyFrameFrom(std::uint64_
     return std::nullopt;
 }
 
-std::optional<std::uint64_t> CKvxIndexScanner::Bisect(std::int64_t timeMs)
+std::optional<std::uint64_t> CKvxIndexScanner::Bisect(std::int64_t timeMs, bool& inOrder)
 {
     auto best = KeyFrameFrom(0);
-    if (!best || best->timeMs > timeMs) return best ? std::optional(best->position) : std::nullopt;
+    if (!best) return std::nullopt;
+    // Key frames spread over the file show most steps of the clock back.
+    std::vector<CKeyFrameIndex::Entry> seen{*best};
+    for (std::uint64_t i = 1; i < kOrderSamples; ++i)
+        if (const auto key = KeyFrameFrom(m_end / kOrderSamples * i)) seen.push_back(*key);
     std::uint64_t low = best->position + 1;
     std::uint64_t high = m_end;
     while (high > low + kBisectNear) {
         const std::uint64_t middle = low + (high - low) / 2;
         const auto key = KeyFrameFrom(middle);
+        if (key) seen.push_back(*key);
         if (key && key->timeMs <= timeMs) {
             best = key;
             low = key->position + 1;
@@ -514,10 +524,21 @@ std::optional<std::uint64_t> CKvxIndexScanner::Bisect(std::int64_t timeMs)
     while (HeaderAt(best->position, header)) {
         const auto next = KeyFrameFrom(best->position + kvx::kHeaderSize + header.payloadSize);
         if (!next) break;
+        seen.push_back(*next);
         if (next->timeMs > timeMs) break;
         best = next;
     }
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
+    inOrder = std::is_sorted(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.timeMs < b.timeMs; });
     return best->position;
+}
+
+std::optional<std::uint64_t> CKvxIndexScanner::WalkedKeyFrame(std::int64_t timeMs)
+{
+    m_blockReads = SmallRecords();
+    Slice whole;
+    if (!Walk(0, m_end, whole, nullptr) || whole.entries.empty()) return std::nullopt;
+    return KeyFrameAt(whole.entries, timeMs, false)->position;
 }
 
 }  // namespace PLAY_MODULE
