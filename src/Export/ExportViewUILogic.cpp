@@ -1168,6 +1168,8 @@ void CExportViewUILogic::StartExport(int comboIndex, const std::wstring& folder,
     m_checking = true;
     m_checkedKeys = keys;
     page->OnExportStarted();
+    page->SetPrepareProgress(0);
+    m_preparedShown = 0;
     CheckRecordings(keys);
 }
 
@@ -1226,7 +1228,6 @@ void CExportViewUILogic::BeginRun(const std::list<int>& keys)
     m_analysesAsked = keys.size();
     m_clipsAsked = 0;
     m_passedOver.clear();
-    m_preparedShown = -1;
     for (int key : keys) {
         _EXPORT_FILE_INFO& record = m_files[key];
         const _EXPORT_HANDLE_INFO* entry = HandleOf(record);
