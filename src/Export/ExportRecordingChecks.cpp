@@ -20,9 +20,11 @@ constexpr off_t kHeadBytes = 4096;
 
 // The kernel reads the heads of the recordings all at once, rather than one
 // after the other as each is judged (a day not in the page cache).
-void AskForHeads(const std::vector<std::string>& paths)
+void AskForHeads(const std::vector<std::string>& paths, const std::atomic<bool>& stop)
 {
     for (const std::string& path : paths) {
+        if (stop)
+            return;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
@@ -31,9 +33,11 @@ void AskForHeads(const std::vector<std::string>& paths)
     }
 }
 
-bool HasFileOf4GiB(const std::vector<std::string>& paths)
+bool HasFileOf4GiB(const std::vector<std::string>& paths, const std::atomic<bool>& stop)
 {
     for (const std::string& path : paths) {
+        if (stop)
+            return false;
         struct stat status;
         if (::stat(path.c_str(), &status) == 0 &&
             std::uint64_t(status.st_size) > std::numeric_limits<std::uint32_t>::max())
@@ -65,17 +69,18 @@ std::wstring FileNameOf(const std::wstring& path)
 
 }  // namespace
 
-ExportCheckVerdict CheckExportRecordings(const std::vector<std::wstring>& paths, std::uint32_t exportType)
+ExportCheckVerdict CheckExportRecordings(const std::vector<std::wstring>& paths, std::uint32_t exportType,
+                                         const std::atomic<bool>& stop)
 {
     std::vector<std::string> utf8;
     for (const std::wstring& path : paths)
         utf8.push_back(SF_SOFT_BASE::WideToUtf8(path));
     ExportCheckVerdict verdict;
-    verdict.tooLarge = HasFileOf4GiB(utf8);
-    if (verdict.tooLarge)
+    verdict.tooLarge = HasFileOf4GiB(utf8, stop);
+    if (verdict.tooLarge || stop)
         return verdict;
-    AskForHeads(utf8);
-    for (std::size_t i = 0; i < paths.size(); ++i)
+    AskForHeads(utf8, stop);
+    for (std::size_t i = 0; i < paths.size() && !stop; ++i)
         if (const std::optional<ExportRefusal> reason = RefusalOf(utf8[i], exportType))
             verdict.refused[*reason].push_back(FileNameOf(paths[i]));
     return verdict;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,4 +18,6 @@ struct ExportCheckVerdict {
     bool Passes() const { return !tooLarge && refused.empty(); }
 };
 
-ExportCheckVerdict CheckExportRecordings(const std::vector<std::wstring>& paths, std::uint32_t exportType);
+// stop ends the checks early (the verdict is then of no use).
+ExportCheckVerdict CheckExportRecordings(const std::vector<std::wstring>& paths, std::uint32_t exportType,
+                                         const std::atomic<bool>& stop);

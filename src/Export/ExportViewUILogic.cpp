@@ -1182,8 +1182,9 @@ void CExportViewUILogic::CheckRecordings(const std::list<int>& keys)
         paths.push_back(m_files.at(key).fileInfo.GetPathString());
     boost::weak_ptr<CExportViewUILogic> self = shared_from_this();
     const int run = ++m_checkRuns;
-    PostTaskToLoop(ML_PLAY, MakeTask<int>([self, paths, type = m_exportType, run] {
-                       const ExportCheckVerdict verdict = CheckExportRecordings(paths, type);
+    m_checkStop = std::make_shared<std::atomic<bool>>(false);
+    PostTaskToLoop(ML_PLAY, MakeTask<int>([self, paths, type = m_exportType, run, stop = m_checkStop] {
+                       const ExportCheckVerdict verdict = CheckExportRecordings(paths, type, *stop);
                        PostTaskToLoop(ML_MAIN, MakeTask<int>([self, verdict, run] {
                                           if (auto logic = self.lock())
                                               logic->OnRecordingsChecked(run, verdict);
@@ -1192,6 +1193,14 @@ void CExportViewUILogic::CheckRecordings(const std::list<int>& keys)
                                       "CExportViewUILogic");
                    }),
                    kSource, __LINE__, "CheckExportRecordings", "CExportViewUILogic");
+}
+
+// A stop or a close ends the checks at the next recording.
+void CExportViewUILogic::EndChecks()
+{
+    m_checking = false;
+    if (m_checkStop)
+        m_checkStop->store(true);
 }
 
 void CExportViewUILogic::OnRecordingsChecked(int run, const ExportCheckVerdict& verdict)
@@ -1264,11 +1273,11 @@ void CExportViewUILogic::StopExport()
     auto page = m_page.lock();
     if (page)
         page->DisableExportButton();
-    if (std::exchange(m_checking, false)) {
+    if (m_checking) {
+        EndChecks();
         m_exporting = 0;
         ClearExportMarks();
-        if (page)
-            page->OnExportStopped();
+        ShowStopWhenOver();
         return;
     }
     EndRun();
@@ -1279,7 +1288,7 @@ void CExportViewUILogic::StopExport()
 void CExportViewUILogic::EndRun()
 {
     m_exporting = 0;
-    m_checking = false;
+    EndChecks();
     if (auto logic = m_exportLogic.lock())
         logic->AskStop();
     PostExport(&CExportViewExportLogic::Task_StopExport, "&CExportViewExportLogic::Task_StopExport");

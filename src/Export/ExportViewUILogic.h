@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -208,6 +210,7 @@ private:
     void CheckRecordings(const std::list<int>& keys);
     void OnRecordingsChecked(int run, const ExportCheckVerdict& verdict);
     void BeginRun(const std::list<int>& keys);
+    void EndChecks();
     void ClearExportMarks();
     void GiveUpEngineStop(int run);
     void EndRun();
@@ -261,6 +264,7 @@ private:
     bool m_checking = false;
     int m_checkRuns = 0;
     std::list<int> m_checkedKeys;
+    std::shared_ptr<std::atomic<bool>> m_checkStop;
     bool m_analysisFailed = false;
     std::set<int> m_analysesDue;  // file keys whose key-frame lookups are not over
     std::size_t m_analysesAsked = 0;  // of this export
