@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Export/ExportLog.h"
+#include "Export/ExportRecordingChecks.h"
 #include <QTimer>
 
 #include "Base/PostTask.h"
@@ -85,22 +86,6 @@ std::wstring NormalFolder(std::wstring folder)
     while (folder.size() > 1 && folder.back() == L'/')
         folder.pop_back();
     return folder;
-}
-
-// The first page of a recording, where its format is judged.
-constexpr off_t kHeadBytes = 4096;
-
-// The kernel reads the heads of the recordings all at once, rather than one
-// after the other as each is judged (a day not in the page cache).
-void AskForHeads(const std::vector<std::string>& paths)
-{
-    for (const std::string& path : paths) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        ::posix_fadvise(fd, 0, kHeadBytes, POSIX_FADV_WILLNEED);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -1175,42 +1160,95 @@ void CExportViewUILogic::StartExport(int comboIndex, const std::wstring& folder,
         else
             record.isSelected = 0;
     }
-    if (HasFileOf4GiB(keys)) {
-        ClearExportMarks();
-        page->PostFileTooLarge();
-        return;
-    }
     if (keys.empty()) {
         page->PostNoExportFile();
         return;
     }
-    const std::map<ExportRefusal, std::vector<std::wstring>> refused = Unexportable(keys);
-    if (!refused.empty()) {
+    m_exporting = 1;
+    m_checking = true;
+    m_checkedKeys = keys;
+    page->OnExportStarted();
+    page->SetPrepareProgress(0);
+    m_preparedShown = 0;
+    CheckRecordings(keys);
+}
+
+// The recordings are stat'ed and their heads read on the play loop, so that
+// the page answers meanwhile; the verdict comes back here.
+void CExportViewUILogic::CheckRecordings(const std::list<int>& keys)
+{
+    std::vector<std::wstring> paths;
+    for (int key : keys)
+        paths.push_back(m_files.at(key).fileInfo.GetPathString());
+    boost::weak_ptr<CExportViewUILogic> self = shared_from_this();
+    const int run = ++m_checkRuns;
+    m_checkStop = std::make_shared<std::atomic<bool>>(false);
+    PostTaskToLoop(ML_PLAY, MakeTask<int>([self, paths, type = m_exportType, run, stop = m_checkStop] {
+                       const ExportCheckVerdict verdict = CheckExportRecordings(paths, type, *stop);
+                       PostTaskToLoop(ML_MAIN, MakeTask<int>([self, verdict, run] {
+                                          if (auto logic = self.lock())
+                                              logic->OnRecordingsChecked(run, verdict);
+                                      }),
+                                      kSource, __LINE__, "&CExportViewUILogic::OnRecordingsChecked",
+                                      "CExportViewUILogic");
+                   }),
+                   kSource, __LINE__, "CheckExportRecordings", "CExportViewUILogic");
+}
+
+// A stop or a close ends the checks at the next recording.
+void CExportViewUILogic::EndChecks()
+{
+    m_checking = false;
+    if (m_checkStop)
+        m_checkStop->store(true);
+}
+
+void CExportViewUILogic::OnRecordingsChecked(int run, const ExportCheckVerdict& verdict)
+{
+    if (!m_checking || run != m_checkRuns)
+        return;  // stopped meanwhile
+    m_checking = false;
+    auto page = m_page.lock();
+    std::list<int> keys;
+    for (int key : std::exchange(m_checkedKeys, {}))
+        if (const _EXPORT_FILE_INFO* record = Record(key); record && HandleOf(*record))
+            keys.push_back(key);
+    if (!page || !verdict.Passes() || keys.empty()) {
+        m_exporting = 0;
         ClearExportMarks();
-        for (const auto& [reason, names] : refused)
+        if (!page)
+            return;
+        page->OnExportStopped();
+        if (verdict.tooLarge)
+            page->PostFileTooLarge();
+        for (const auto& [reason, names] : verdict.refused)
             page->PostCannotExport(names, reason);
+        if (verdict.Passes())
+            page->PostNoExportFile();
         return;
     }
+    BeginRun(keys);
+}
+
+void CExportViewUILogic::BeginRun(const std::list<int>& keys)
+{
     qCDebug(lcExport, "CExportViewUILogic::StartExport  %d", int(keys.size()));
     m_analysisFailed = false;
     m_analysesAsked = keys.size();
     m_clipsAsked = 0;
     m_passedOver.clear();
-    m_preparedShown = -1;
     for (int key : keys) {
         _EXPORT_FILE_INFO& record = m_files[key];
         const _EXPORT_HANDLE_INFO* entry = HandleOf(record);
         record.isSelected = 1;
-        record.exportStart = std::max(entry->startTime, start);
-        record.exportEnd = std::min(entry->endTime, end);
+        record.exportStart = std::max(entry->startTime, m_exportStart);
+        record.exportEnd = std::min(entry->endTime, m_exportEnd);
         AskKeyFrames(key, record, *HandleOf(record));
     }
-    m_exporting = 1;
     // The engine writes each clip as soon as its key frames are found.
     m_engineRunning = true;
     ++m_engineRuns;
     PostExport(&CExportViewExportLogic::Task_BeginExport, "&CExportViewExportLogic::Task_BeginExport");
-    page->OnExportStarted();
     ShowPrepared();
 }
 
@@ -1228,54 +1266,20 @@ void CExportViewUILogic::ShowPrepared()
     page->SetPrepareProgress(percent);
 }
 
-// Why the chosen format cannot be made of a recording (none: it can): a
-// raw copy is a byte cut, which must play on its own; the other formats read
-// a container's span as records. Files that cannot be read are left to the
-// export, which reports them.
-std::optional<ExportRefusal> CExportViewUILogic::RefusalOf(int key) const
-{
-    const std::string path = SF_SOFT_BASE::WideToUtf8(m_files.at(key).fileInfo.GetPathString());
-    const PLAY_MODULE::ByteCut cut = PLAY_MODULE::ByteCutOf(path);
-    if (m_exportType == EXPORT_TYPE_RAW && cut == PLAY_MODULE::ByteCut::NeedsWholeFile)
-        return ExportRefusal::WholeFileContainer;
-    if (m_exportType != EXPORT_TYPE_RAW && cut != PLAY_MODULE::ByteCut::Unknown &&
-        !PLAY_MODULE::FileLooksLikeKvx(path) && !PLAY_MODULE::CContainerRangeReader::Reads(path))
-        return ExportRefusal::UncutVideo;
-    return std::nullopt;
-}
-
-// The names of the recordings refused, by the reason.
-std::map<ExportRefusal, std::vector<std::wstring>> CExportViewUILogic::Unexportable(const std::list<int>& keys) const
-{
-    std::vector<std::string> paths;
-    for (int key : keys)
-        paths.push_back(SF_SOFT_BASE::WideToUtf8(m_files.at(key).fileInfo.GetPathString()));
-    AskForHeads(paths);
-    std::map<ExportRefusal, std::vector<std::wstring>> refused;
-    for (int key : keys)
-        if (const std::optional<ExportRefusal> reason = RefusalOf(key))
-            refused[*reason].push_back(FileNameOf(m_files.at(key).fileInfo.GetPathString()));
-    return refused;
-}
-
-bool CExportViewUILogic::HasFileOf4GiB(const std::list<int>& keys) const
-{
-    for (int key : keys) {
-        struct stat status;
-        const std::string path = SF_SOFT_BASE::WideToUtf8(m_files.at(key).fileInfo.GetPathString());
-        if (::stat(path.c_str(), &status) == 0 &&
-            std::uint64_t(status.st_size) > std::numeric_limits<std::uint32_t>::max())
-            return true;
-    }
-    return false;
-}
-
 void CExportViewUILogic::StopExport()
 {
     if (!m_exporting)
         return;
-    if (auto page = m_page.lock())
+    auto page = m_page.lock();
+    if (page)
         page->DisableExportButton();
+    if (m_checking) {
+        EndChecks();
+        m_exporting = 0;
+        ClearExportMarks();
+        ShowStopWhenOver();
+        return;
+    }
     EndRun();
 }
 
@@ -1284,6 +1288,7 @@ void CExportViewUILogic::StopExport()
 void CExportViewUILogic::EndRun()
 {
     m_exporting = 0;
+    EndChecks();
     if (auto logic = m_exportLogic.lock())
         logic->AskStop();
     PostExport(&CExportViewExportLogic::Task_StopExport, "&CExportViewExportLogic::Task_StopExport");

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "Export/ExportRecords.h"
+#include "Export/ExportRecordingChecks.h"
 #include "Export/IExportView.h"
 #include "Export/IExportObjectListener.h"
 #include "PlayManager/IPlayObjectListener.h"
@@ -204,9 +207,10 @@ private:
     int CurrentKey();
 
     // Export run.
-    bool HasFileOf4GiB(const std::list<int>& keys) const;
-    std::optional<ExportRefusal> RefusalOf(int key) const;
-    std::map<ExportRefusal, std::vector<std::wstring>> Unexportable(const std::list<int>& keys) const;
+    void CheckRecordings(const std::list<int>& keys);
+    void OnRecordingsChecked(int run, const ExportCheckVerdict& verdict);
+    void BeginRun(const std::list<int>& keys);
+    void EndChecks();
     void ClearExportMarks();
     void GiveUpEngineStop(int run);
     void EndRun();
@@ -256,6 +260,11 @@ private:
     int m_exporting = 0;
     bool m_engineRunning = false;
     int m_engineRuns = 0;
+    // Begin pressed, the recordings' checks not yet answered.
+    bool m_checking = false;
+    int m_checkRuns = 0;
+    std::list<int> m_checkedKeys;
+    std::shared_ptr<std::atomic<bool>> m_checkStop;
     bool m_analysisFailed = false;
     std::set<int> m_analysesDue;  // file keys whose key-frame lookups are not over
     std::size_t m_analysesAsked = 0;  // of this export

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -89,6 +90,9 @@ public:
     virtual int GroupPlay_Resume() = 0;
     virtual int GroupPlay_Seek(unsigned int time) = 0;
     virtual int GroupPlay_QueryGroupPlayingTime(PLAY_MODULE::__DATETIME_INFO* time) = 0;
+    // The group's moment in UTC milliseconds; unlike the local fields it
+    // tells the two passes through an hour the clocks repeat apart.
+    virtual int GroupPlay_QueryGroupPlayingTimeMs(std::int64_t* utcMs) = 0;
     virtual int Preroll() = 0;
     virtual int HoldGroupAtEnd(int hold) = 0;
     // after: the library whose file ended; in its group this one takes its place.

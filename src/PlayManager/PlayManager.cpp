@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "Base/MessageLoopIds.h"
 #include "Base/PostTask.h"
@@ -84,13 +85,12 @@ void CPlayManager::Task_OnTimer()
 void CPlayManager::ReportGroupTimes()
 {
     for (const auto& [handle, group] : m_groupObjects) {
-        PLAY_MODULE::__DATETIME_INFO info{};
-        if (!group->GroupPlay_QueryGroupPlayingTime(&info))
+        std::int64_t utcMs = 0;
+        if (!group->GroupPlay_QueryGroupPlayingTimeMs(&utcMs))
             continue;
-        const std::int32_t time = SF_SOFT_BASE::CSFDateTime::MakeTime(
-            info.nYear, info.nMonth, info.nDay, info.nHour, info.nMinute, info.nSecond);
+        const std::int64_t time = utcMs / 1000;
         boost::shared_ptr<IPlayObjectListener> listener = m_groupListenerRef.lock();
-        if (!m_groupListener || !listener || time <= 0)
+        if (!m_groupListener || !listener || time <= 0 || time > std::int64_t(UINT32_MAX))
             continue;
         SF_POST_TASK(LumivexBase::ML_MAIN, &IPlayObjectListener::OnPlayPositionChanged, listener,
                      static_cast<void*>(nullptr), static_cast<unsigned int>(time));

@@ -129,6 +129,10 @@ public:
     {
         return m_module.GroupPlay_QueryGroupPlayingTime(time);
     }
+    int GroupPlay_QueryGroupPlayingTimeMs(std::int64_t* utcMs) override
+    {
+        return m_module.GroupPlay_QueryGroupPlayingTimeMs(utcMs);
+    }
     int Preroll() override { return m_module.Preroll(); }
     int HoldGroupAtEnd(int hold) override { return m_module.HoldGroupAtEnd(hold); }
     int PlayIfPrerolled(IPlayLibrary* after) override

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include "Base/MessageLoopIds.h"
+#include "Base/PostTask.h"
 #include "Base/SFDateTime.h"
 #include "Base/TextCodec.h"
 #include "Common/IndexFileStore.h"
@@ -839,6 +841,7 @@ TEST_F(UILogicTest, ExportsThatCannotStartOrAreStoppedEarly)
     // A stop while the key frames are looked up: nothing reaches the engine.
     page->results.clear();
     ui->StartExport(2, out, kT0, kT0 + 100, 6);
+    Settle(ML_PLAY);  // the recordings are checked
     ui->StopExport();
     EXPECT_EQ(page->controls, (std::vector<std::string>{"started", "disabled"}));
     ASSERT_TRUE(ProcessUntil([&] { return page->controls.back() == "stopped"; }));
@@ -847,17 +850,30 @@ TEST_F(UILogicTest, ExportsThatCannotStartOrAreStoppedEarly)
     EXPECT_TRUE(FilesIn(folder.File("out")).empty());
     EXPECT_EQ(ui->IsExporting(), 0);
 
-    // A recording of 4 GiB among three: no analysis, code 3.
+    // A recording of 4 GiB among three: no analysis, code 3. The recordings
+    // are checked on the play loop: while it is held the page answers, and a
+    // stop then ends the export without a word.
     ui->OpenDay(kGroup, day);
     Idle();
     ASSERT_EQ(::truncate(second.c_str(), off_t(4) << 30), 0);
-    page->controls.clear();
-    ui->StartExport(2, out, kT0, kT0 + 100, 6);
-    EXPECT_EQ(page->results, std::vector<int>{3});
-    EXPECT_TRUE(page->controls.empty());
-    EXPECT_EQ(ui->IsExporting(), 0);
-    Settle(ML_PLAY);
-    EXPECT_TRUE(FilesIn(folder.File("out")).empty());
+    for (bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped);
+        page->controls.clear();
+        std::promise<void> release;
+        PostTaskToLoop(ML_PLAY, MakeTask<int>([held = release.get_future().share()] { held.wait(); }),
+                       __FILE__, __LINE__, "hold", "test");
+        ui->StartExport(2, out, kT0, kT0 + 100, 6);
+        EXPECT_TRUE(page->results.empty());
+        EXPECT_EQ(page->controls, std::vector<std::string>{"started"});
+        if (stopped)
+            ui->StopExport();
+        release.set_value();
+        Settle(ML_PLAY);
+        ASSERT_TRUE(ProcessUntil([&] { return page->controls.back() == "stopped"; }));
+        EXPECT_EQ(page->results, stopped ? std::vector<int>{} : std::vector<int>{3});
+        EXPECT_EQ(ui->IsExporting(), 0);
+        EXPECT_TRUE(FilesIn(folder.File("out")).empty());
+    }
 }
 
 TEST_F(UILogicTest, TheUserIsToldWhereAClipCutShortIsKeptAndHowManyPicturesWereRenamed)

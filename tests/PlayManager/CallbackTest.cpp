@@ -3,6 +3,7 @@
 
 #include "Base/SFDateTime.h"
 #include "PlayManager/FakeEngineFixture.h"
+#include "Support/ScopedTimeZone.h"
 
 using namespace PlayManagerTest;
 
@@ -226,6 +227,21 @@ TEST_F(FakeEngineTest, GroupTickReportsOnlyWhenOnAndTheQuerySucceeds)
     EXPECT_EQ(1, listener->Count("Position"));
 }
 
+TEST_F(FakeEngineTest, GroupReportsTheSecondPassThroughARepeatedHourAsItself)
+{
+    ScopedTimeZone berlin("Europe/Berlin");
+    const unsigned secondPass = 1792891800;  // 2026-10-25 02:30 CET, after 02:30 CEST
+    OnPlay([&] {
+        manager->CreateGroupPlayObject();
+        libraries.At(0)->groupTimeMs = std::int64_t(secondPass) * 1000 + 250;
+        manager->SetListener(listener);
+        EXPECT_EQ(1, manager->SetGroupPlayFlag(1));
+        manager->Task_OnTimer();
+    });
+    ASSERT_TRUE(ProcessUntil([&] { return listener->Count("Position") == 1; }));
+    EXPECT_EQ(secondPass, listener->Events().back().first);
+}
+
 TEST_F(FakeEngineTest, AFailedGroupTimeQueryLeavesAClearedRecord)
 {
     OnPlay([&] {
@@ -251,7 +267,7 @@ TEST_F(FakeEngineTest, TwoGroupsReportInCreationOrder)
         manager->SetListener(listener);
         manager->SetGroupPlayFlag(1);
     });
-    libraries.At(1)->groupTime = {2020, 5, 6, 7, 8, 10, 0};
+    libraries.At(1)->groupTimeMs = std::int64_t(SF_SOFT_BASE::CSFDateTime::MakeTime(2020, 5, 6, 7, 8, 10)) * 1000;
     OnPlay([&] { manager->Task_OnTimer(); });
     ASSERT_TRUE(ProcessUntil([&] { return listener->Count("Position") == 2; }));
     const auto events = listener->Events();

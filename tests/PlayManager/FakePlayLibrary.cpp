@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Base/SFDateTime.h"
+
 namespace PlayManagerTest {
 
 FakePlayLibrary::~FakePlayLibrary()
@@ -89,7 +91,19 @@ int FakePlayLibrary::GroupPlay_QueryGroupPlayingTime(PLAY_MODULE::__DATETIME_INF
         time->nDay = 1;
         return 0;
     }
-    *time = groupTime;
+    SF_SOFT_BASE::CSFDateTime date;
+    date.FromTime(std::uint32_t(groupTimeMs / 1000));
+    *time = PLAY_MODULE::__DATETIME_INFO{date.year, date.month, date.day, date.hour, date.minute,
+                                         date.second, std::int32_t(groupTimeMs % 1000)};
+    return 1;
+}
+
+int FakePlayLibrary::GroupPlay_QueryGroupPlayingTimeMs(std::int64_t* utcMs)
+{
+    Log("GroupPlay_QueryGroupPlayingTime");
+    if (!groupQueryResult)
+        return 0;
+    *utcMs = groupTimeMs;
     return 1;
 }
 

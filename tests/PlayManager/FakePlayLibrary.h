@@ -38,7 +38,8 @@ public:
     std::atomic<int> overlayValue{1234};
     std::atomic<int> stopping{0};
     std::atomic<int> endDirection{0};
-    PLAY_MODULE::__DATETIME_INFO groupTime{2020, 5, 6, 7, 8, 9, 0};
+    // The group's moment in UTC milliseconds; the local fields derive from it.
+    std::atomic<std::int64_t> groupTimeMs{std::int64_t(1588748889) * 1000};  // 2020-05-06 07:08:09 UTC
 
     // Callbacks as the library would make them.
     void FireFrame(int renderKind, int width, int height, int infoKind = 3,
@@ -161,6 +162,7 @@ public:
     int GroupPlay_Resume() override { return 1; }
     int GroupPlay_Seek(unsigned int) override { return 1; }
     int GroupPlay_QueryGroupPlayingTime(PLAY_MODULE::__DATETIME_INFO* time) override;
+    int GroupPlay_QueryGroupPlayingTimeMs(std::int64_t* utcMs) override;
     int Preroll() override { return Log("Preroll"); }
     int HoldGroupAtEnd(int hold) override { return Log("HoldGroupAtEnd " + std::to_string(hold)); }
     int PlayIfPrerolled(IPlayLibrary*) override { return Log("PlayIfPrerolled"); }

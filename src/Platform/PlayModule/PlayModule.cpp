@@ -571,12 +571,19 @@ int CPlayModule::GroupPlay_Seek(unsigned int time)
     return m_groupPlay && m_groupPlay->Seek(std::int64_t(time) * 1000) ? 1 : 0;
 }
 
+int CPlayModule::GroupPlay_QueryGroupPlayingTimeMs(std::int64_t* utcMs)
+{
+    const std::int64_t ms = m_groupPlay ? m_groupPlay->PlayingTimeMs() : -1;
+    if (!utcMs || ms < 0)
+        return 0;
+    *utcMs = ms;
+    return 1;
+}
+
 int CPlayModule::GroupPlay_QueryGroupPlayingTime(__DATETIME_INFO* time)
 {
-    if (!time || !m_groupPlay)
-        return 0;
-    const std::int64_t ms = m_groupPlay->PlayingTimeMs();
-    if (ms < 0)
+    std::int64_t ms = 0;
+    if (!time || !GroupPlay_QueryGroupPlayingTimeMs(&ms))
         return 0;
     SF_SOFT_BASE::CSFDateTime date;
     date.FromTime(std::uint32_t(ms / 1000));

@@ -133,6 +133,7 @@ public:
     int GroupPlay_Resume();
     int GroupPlay_Seek(unsigned int time);
     int GroupPlay_QueryGroupPlayingTime(__DATETIME_INFO* time);
+    int GroupPlay_QueryGroupPlayingTimeMs(std::int64_t* utcMs);
     // Readies an opened module that has not played: it decodes its first
     // frame (played backward: its last group, from its end) and stands
     // there until Play or a group takes it.
