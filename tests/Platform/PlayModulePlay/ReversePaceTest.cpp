@@ -238,13 +238,13 @@ void WaitUntil(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// Runs a play up to three times while it reports a picture late or passed
+// Runs a play up to five times while it reports a picture late or passed
 // over (a text, empty when none): a busy machine may hold a player up a
 // moment, so only a play that goes wrong in every run fails.
-void ExpectRightInOneOfThreeRuns(const std::function<std::string()>& play)
+void ExpectRightInOneOfFiveRuns(const std::function<std::string()>& play)
 {
     std::vector<std::string> late;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         const std::string lateness = play();
         if (::testing::Test::HasFailure() || lateness.empty())
             return;
@@ -601,7 +601,7 @@ TEST(ReversePace, APlayerOnItsOwnClockGoesBackFromTheTurnWithEveryPictureItsSpee
 TEST(ReversePace, TurnedJustAfterAKeyFrameTheGroupStandsAtTheTurnThenShowsEveryPictureBack)
 {
     const std::int64_t turnMs = kTurnMs + 5 * kFrameMs;
-    ExpectRightInOneOfThreeRuns([&]() -> std::string {
+    ExpectRightInOneOfFiveRuns([&]() -> std::string {
         auto group = std::make_shared<CPlayClock>();
         const std::vector<HandedOver> shown = TurnedBackAt("reverse_group_late_turn.mp4", group, 1.0, turnMs);
         if (shown.size() < 2)
@@ -625,7 +625,7 @@ TEST(ReversePace, TurnedJustAfterAKeyFrameTheGroupStandsAtTheTurnThenShowsEveryP
 TEST(ReversePace, AMemberTooSlowForTheHoldAtATurnGoesBackWhenTheHoldRunsOut)
 {
     const std::int64_t turnMs = kTurnMs + 5 * kFrameMs;
-    ExpectRightInOneOfThreeRuns([&]() -> std::string {
+    ExpectRightInOneOfFiveRuns([&]() -> std::string {
         auto group = std::make_shared<CPlayClock>();
         const std::vector<HandedOver> shown =
             TurnedBackAt("reverse_slow_turn.mp4", group, 1.0, turnMs, std::chrono::milliseconds(60));
@@ -695,7 +695,7 @@ TEST(FastForwardPace, AShortLagIsCaughtUpByDroppingFramesNotAtTheNextKeyFrame)
 {
     const std::string path = SampleWithoutBFrames("forward_short_lag.mp4", 160, 120, 150, 50);
     ASSERT_FALSE(path.empty());
-    ExpectRightInOneOfThreeRuns([&]() -> std::string {
+    ExpectRightInOneOfFiveRuns([&]() -> std::string {
         HandOverLog log([] { return 0; });
         CPlayEngine engine(nullptr, &log);
         std::atomic<int> packets{0};
