@@ -34,7 +34,8 @@
 //       entered and left, the speed played, with the load average beside
 //       them. A row names the goals it missed ("MISSED: ..."), and a full
 //       run that missed any exits 1 (MAINPAGE_BENCH_SHOTS=<folder>: pictures
-//       of the page at the first change of file and 120 ms later).
+//       of the page at the first change of file and 120 ms later;
+//       MAINPAGE_BENCH_PICTURES=<folder>: every picture handed over).
 // MAINPAGE_BENCH_SECONDS sets the playing time of (b) (default 20; 1 in
 // sanitizer builds, so smoke runs stay short).
 #include <algorithm>
@@ -930,6 +931,21 @@ bool ReverseFromTheDaysEnd(Page& page, bool sync, std::int64_t& clickWallUs)
 
 bool g_goalsMissed = false;
 
+// With MAINPAGE_BENCH_PICTURES set to a folder: every picture handed over, a
+// line each (window, file, time in the file, wall microseconds after the
+// click, which the first line gives), one file a row.
+void WritePictures(const BENCH::ShownPictures& pictures, const BENCH::PlaybackRun& run, const std::string& name)
+{
+    const char* folder = std::getenv("MAINPAGE_BENCH_PICTURES");
+    if (!folder)
+        return;
+    std::ofstream out(std::string(folder) + "/" + name + ".txt");
+    out << "# click at " << run.clickWallUs << " us\n";
+    for (const auto& [window, frames] : pictures)
+        for (const ShownPicture& frame : frames)
+            out << window << ' ' << frame.file << ' ' << frame.stampMs << ' ' << frame.wallUs - run.clickWallUs << '\n';
+}
+
 // Forward play's CPU per footage second by speed, Sync Play and busy loops.
 std::map<std::tuple<double, bool, bool>, double>& ForwardCpuPerFootageS()
 {
@@ -1005,6 +1021,9 @@ void BM_GridPlayback(benchmark::State& state)
         }
         for (const auto& [channel, frames] : pictures)
             AddChannelFigures(frames, figures, run.backward);
+        WritePictures(pictures, run,
+                      "speed" + std::to_string(int(run.speed)) + "_sync" + std::to_string(int(run.sync)) + "_reverse" +
+                          std::to_string(int(run.backward)) + "_busy" + std::to_string(int(run.busy)));
         BENCH::PlaybackFigures shown = BENCH::MeasurePlayback(pictures, run);
         shown.cpuPerFootageS = shown.footageSeconds > 0 ? cpuSeconds / shown.footageSeconds : 0;
         // Rows run forward before reverse: reverse is held to the forward row's CPU.

@@ -16,6 +16,7 @@ constexpr double kKeyIntervalMs = 2000;
 constexpr double kBusyHoldMs = 500;
 constexpr double kPeakGoalMiB = 1024;
 constexpr double kReverseCpuGoal = 1.3;  // reverse at 1X against forward play
+constexpr double kFirstBackGoalMs = 500;  // the click to the first earlier picture, quiet
 constexpr double kNever = 1e9;
 
 double FootageMs(const ShownPicture& picture, double fileMs)
@@ -192,6 +193,8 @@ std::vector<std::string> MissedGoals(const PlaybackFigures& figures, const Playb
         }
         if (run.sync)
             check("off the group's moment ms", figures.offMomentMs, normalSpeed ? frameMs : kKeyIntervalMs, true);
+        if (run.backward)
+            check("first picture back ms", figures.firstBackMs, kFirstBackGoalMs, true);
         if (run.backward && normalSpeed && run.forwardCpuPerFootageS > 0)
             check("CPU against forward", figures.cpuPerFootageS / run.forwardCpuPerFootageS, kReverseCpuGoal, true);
     }

@@ -79,6 +79,10 @@ TEST(PlaybackFigures, ReverseTimesTheClickToTheFirstEarlierPictureAndJudgesHolds
     EXPECT_DOUBLE_EQ(figures.firstBackMs, 250);
     // The wait for the turn is not a hold.
     EXPECT_DOUBLE_EQ(figures.holdInsideMs, 40);
+    // Over half a second to the first picture back is a miss.
+    PlaybackFigures slow = figures;
+    slow.firstBackMs = 650;
+    EXPECT_EQ(MissedGoals(slow, run, 500).size(), MissedGoals(figures, run, 500).size() + 1);
 }
 
 TEST(PlaybackFigures, ReverseAtNormalSpeedIsHeldToForwardPlaysCpu)
