@@ -31,9 +31,10 @@
 //       largest spread between windows and the farthest a window stood from
 //       the group's moment, the click to the first earlier picture, the peak
 //       resident memory, CPU seconds per second of footage, where files were
-//       entered and left, the speed played, with the load average beside
-//       them. A row names the goals it missed ("MISSED: ..."), and a full
-//       run that missed any exits 1 (MAINPAGE_BENCH_SHOTS=<folder>: pictures
+//       entered and left, the speed played, with the load average and the
+//       longest a sleeping thread of the bench was woken late beside them.
+//       A row names the goals it missed ("MISSED: ..."), and a full run
+//       that missed any exits 1 (MAINPAGE_BENCH_SHOTS=<folder>: pictures
 //       of the page at the first change of file and 120 ms later;
 //       MAINPAGE_BENCH_PICTURES=<folder>: every picture handed over).
 // MAINPAGE_BENCH_SECONDS sets the playing time of (b) (default 20; 1 in
@@ -78,6 +79,7 @@
 #include "KvxWriter/SyntheticRecording.h"
 #include "Support/BenchRecordings.h"
 #include "Support/BusyLoops.h"
+#include "Support/MachineStallProbe.h"
 #include "Support/PlaybackFigures.h"
 #include "Support/BenchRun.h"
 #include "Main/MainPageEventImp.h"
@@ -993,7 +995,7 @@ void BM_GridPlayback(benchmark::State& state)
     for (auto _ : state) {
         ChangeFigures figures;
         BENCH::ShownPictures pictures;
-        double load = 0, cpuSeconds = 0;
+        double load = 0, cpuSeconds = 0, machineStallMs = 0;
         {
             HandedFrames().Take();
             Page dayPage(true, SpiedBackends());
@@ -1007,6 +1009,7 @@ void BM_GridPlayback(benchmark::State& state)
             BENCH::ResetPeakResident();
             const double cpuStart = BENCH::ProcessCpuSeconds();
             HandedFrames().Take();
+            const BENCH::MachineStallProbe probe;
             run.clickWallUs = WallUs();
             if (run.backward && !ReverseFromTheDaysEnd(dayPage, run.sync, run.clickWallUs)) {
                 state.SkipWithError("Reverse was refused");
@@ -1017,6 +1020,7 @@ void BM_GridPlayback(benchmark::State& state)
                              playSeconds + 1.5);
             load = LoadAverage();
             cpuSeconds = BENCH::ProcessCpuSeconds() - cpuStart;
+            machineStallMs = probe.LongestStallMs();
             pictures = HandedFrames().Take();
         }
         for (const auto& [channel, frames] : pictures)
@@ -1037,6 +1041,7 @@ void BM_GridPlayback(benchmark::State& state)
         state.counters["peak_rss_mb"] = peakMiB;
         state.counters["cpu_per_footage_s"] = shown.cpuPerFootageS;
         state.counters["load"] = load;
+        state.counters["machine_stall_ms"] = machineStallMs;
         state.counters["goals_missed"] = double(missed.size());
         if (!missed.empty()) {
             state.SetLabel("MISSED: " + Joined(missed));
