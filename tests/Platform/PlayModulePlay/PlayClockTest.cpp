@@ -76,3 +76,33 @@ TEST(PlayClock, ALateHolderNeverHoldsTheOthersLongerThanTheBound)
     time->AdvanceMs(100);
     EXPECT_EQ(79'700, clock.NowMs());
 }
+
+TEST(PlayClock, MembersHoldingAtATurnOneAfterAnotherStandItOnce)
+{
+    auto time = std::make_shared<ManualTimeSource>();
+    CPlayClock clock(time);
+    clock.Set(60'000);
+    time->AdvanceMs(1000);
+    clock.SetBackward(true);
+    int first = 0;
+    int second = 0;
+    time->AdvanceMs(100);
+    clock.HoldAtTurn(&first, 1'000'000);
+    time->AdvanceMs(500);
+    clock.ReleaseHold(&first);
+    EXPECT_EQ(61'000 - 100, clock.NowMs());
+    // The second member's hold ends where the first's bound, from the turn, would.
+    time->AdvanceMs(100);
+    clock.HoldAtTurn(&second, 1'000'000);
+    EXPECT_TRUE(clock.IsHeld());
+    time->AdvanceMs(400);
+    EXPECT_FALSE(clock.IsHeld());
+    EXPECT_EQ(61'000 - 300, clock.NowMs());
+    // Past the bound a member holds nothing; a resume backward is a new turn.
+    clock.HoldAtTurn(&second, 1'000'000);
+    EXPECT_FALSE(clock.IsHeld());
+    clock.Pause();
+    clock.Resume();
+    clock.HoldAtTurn(&second, 1'000'000);
+    EXPECT_TRUE(clock.IsHeld());
+}

@@ -70,6 +70,8 @@ void CPlayClock::SetBackward(bool backward)
 {
     std::lock_guard lock(m_mutex);
     Rebase();
+    if (backward && !m_backward)
+        m_turnedWallUs = m_source->NowUs();
     m_backward = backward;
 }
 
@@ -96,6 +98,8 @@ void CPlayClock::Resume()
         m_paused = false;
         m_baseWallUs = m_source->NowUs();
         m_holders.clear();
+        if (m_backward)
+            m_turnedWallUs = m_baseWallUs;
     }
 }
 
@@ -120,6 +124,11 @@ std::int64_t CPlayClock::UsUntil(std::int64_t timeMs) const
 void CPlayClock::Hold(const void* holder, std::int64_t maxUs, std::int64_t atMs)
 {
     std::lock_guard lock(m_mutex);
+    HoldLocked(holder, maxUs, atMs);
+}
+
+void CPlayClock::HoldLocked(const void* holder, std::int64_t maxUs, std::int64_t atMs)
+{
     if (m_paused || m_holders.count(holder))
         return;
     Rebase();
@@ -133,6 +142,16 @@ void CPlayClock::Hold(const void* holder, std::int64_t maxUs, std::int64_t atMs)
     m_baseMediaMs = m_backward ? std::max(m_baseMediaMs, atMs) : std::min(m_baseMediaMs, atMs);
     if (m_holders.size() == 1)
         m_baseWallUs += std::max<std::int64_t>(0, maxUs - backUs);
+}
+
+void CPlayClock::HoldAtTurn(const void* holder, std::int64_t maxUs)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_turnedWallUs == INT64_MIN)
+        return;
+    const std::int64_t leftUs = m_turnedWallUs + maxUs - m_source->NowUs();
+    if (leftUs > 0)
+        HoldLocked(holder, leftUs, NowLocked());
 }
 
 void CPlayClock::ReleaseHold(const void* holder)

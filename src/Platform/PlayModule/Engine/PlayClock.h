@@ -38,6 +38,10 @@ public:
     // bound is late and holds nothing. Set, Pause and a resume from a pause
     // end every hold.
     void Hold(const void* holder, std::int64_t maxUs, std::int64_t atMs);
+    // A hold where the clock stands, for a member turned backward: its bound
+    // counts from the clock's turn (its last start backward), so members
+    // that come to hold one after the other stand it once, not in turns.
+    void HoldAtTurn(const void* holder, std::int64_t maxUs);
     void ReleaseHold(const void* holder);
     bool IsHeld() const;
 
@@ -46,6 +50,7 @@ public:
 private:
     std::int64_t NowLocked() const;
     void Rebase();
+    void HoldLocked(const void* holder, std::int64_t maxUs, std::int64_t atMs);
     void EndHolds();
 
     mutable std::mutex m_mutex;
@@ -57,6 +62,8 @@ private:
     bool m_paused = false;
     // Held: m_baseWallUs lies ahead, the media time stands until then.
     std::set<const void*> m_holders;
+    // Wall time of the last start backward (a turn, or a resume backward).
+    std::int64_t m_turnedWallUs = INT64_MIN;
 };
 
 }  // namespace PLAY_MODULE

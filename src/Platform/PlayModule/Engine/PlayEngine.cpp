@@ -336,7 +336,7 @@ void CPlayEngine::HoldClockForTurn(bool decodes)
         return;
     m_heldClock = m_clock;
     m_holdsForTurn = true;
-    m_heldClock->Hold(this, kMaxTurnHoldUs, m_clock->NowMs());
+    m_heldClock->HoldAtTurn(this, kMaxTurnHoldUs);
 }
 
 void CPlayEngine::ReleaseTurnHold()
