@@ -283,8 +283,7 @@ public:
     }
     bool HasFrame(int index) const
     {
-        const CSFQTVideoWindowPlayWnd* wnd = grid->CellAt(index)->GetPlayWnd();
-        return !wnd->FrameImage().isNull() || !wnd->PresentedImage().isNull();
+        return grid->CellAt(index)->GetPlayWnd()->HasFrame();
     }
     // Where a cell's picture is, in the page's window.
     QRect CellRect(int index) const

@@ -59,6 +59,8 @@ public:
     int DisplayState() const { return m_displayState; }
     QRect FittedGeometry() const { return m_fitted; }
     QRect ButtonRect(int button) const;
+    // A picture came and the window shows it (no conversion made to tell).
+    bool HasFrame() const { return m_planarOn || !m_frame.isNull() || !m_presented.isNull(); }
     // The whole frame, full size.
     const QImage& FrameImage() const;
     // The frame as it is drawn: its source rectangle at the widget's size

@@ -101,7 +101,7 @@ protected:
     }
     bool HasFrame(int index) const
     {
-        return !PlayWnd(index)->FrameImage().isNull() || !PlayWnd(index)->PresentedImage().isNull();
+        return PlayWnd(index)->HasFrame();
     }
     bool FramesIn(int windows) const
     {

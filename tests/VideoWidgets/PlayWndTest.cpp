@@ -45,6 +45,7 @@ TEST_F(PlayWndTest, FirstFrameShowsAll)
 {
     EXPECT_TRUE(RectIs(wnd.SourceRect(), 0, 0, 703, 575));
     EXPECT_EQ(1, wnd.DisplayState());
+    EXPECT_TRUE(wnd.HasFrame());
     EXPECT_EQ(qRgb(10, 20, 30), wnd.FrameImage().pixel(100, 100));
 }
 
@@ -93,6 +94,7 @@ TEST_F(PlayWndTest, VideoOffClearsTheFrame)
 {
     wnd.SetVideoState(0);
     EXPECT_EQ(0, wnd.DisplayState());
+    EXPECT_FALSE(wnd.HasFrame());
     EXPECT_TRUE(wnd.FrameImage().isNull());
     wnd.ApplyZoomRect(150, 100, 249, 199);  // ignored while off
     EXPECT_TRUE(RectIs(wnd.SourceRect(), 0, 0, 399, 299));
