@@ -398,10 +398,12 @@ TEST(ReversePace, ATurnMadeFastWhileItsFirstGroupIsDecodedEndsOnItsKeyFrame)
     EXPECT_LE(shown[1].wallUs - readsBefore, 7);
 }
 
-// A window turned back decodes its group while the file readied before
-// another window's file (its last group, on a standing clock) waits: they
-// do not share the cores at the turn.
-TEST(ReversePace, AFileReadiedBackwardWaitsWhileAWindowTurns)
+namespace {
+
+// A window turned back at turnMs decodes its group while the file readied
+// before another window's file (its last group, on a standing clock) waits:
+// they do not share the cores at the turn.
+void ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(std::int64_t turnMs)
 {
     const std::string path = SampleWithoutBFrames("reverse_turn_first.mp4", 160, 120, 250, 25);
     ASSERT_FALSE(path.empty());
@@ -411,7 +413,7 @@ TEST(ReversePace, AFileReadiedBackwardWaitsWhileAWindowTurns)
     std::atomic<int> turnedReads{0};
     // A group takes 0.25 s.
     ASSERT_TRUE(turned.Start(TenMillisecondsAPacket(path, turnedReads)));
-    turned.Seek(9960, true);
+    turned.Seek(turnMs, true);
     WaitUntil([&] { return !turnedLog.Shown().empty(); });
     ReadiedBackward readied(path, std::chrono::milliseconds(0));
     ASSERT_TRUE(readied.started);
@@ -429,6 +431,15 @@ TEST(ReversePace, AFileReadiedBackwardWaitsWhileAWindowTurns)
     EXPECT_EQ(readiedBefore, readied.reads.load());
     turned.Shutdown();
     readied.engine.Shutdown();
+}
+
+}  // namespace
+
+TEST(ReversePace, AFileReadiedBackwardWaitsWhileAWindowTurns)
+{
+    ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(9960);
+    // Near its start too, where the window's file plays back in a few seconds.
+    ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(2960);
 }
 
 // A file readied backward (standing at its end, its last group decoded)

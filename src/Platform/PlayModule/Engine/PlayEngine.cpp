@@ -726,8 +726,8 @@ bool CPlayEngine::PutsOffPreroll()
 }
 
 // Reverse play begun on a running clock turns while it decodes its first
-// blocks, unless its file's start comes soon (the file readied before it is
-// wanted then); begun on a key frame alone, while it decodes that.
+// block, and its second unless its file's start comes soon (the file
+// readied before it is wanted then).
 void CPlayEngine::NoteTurn()
 {
     const std::uint64_t decoded = m_reverse.BlocksDecoded();
@@ -737,7 +737,7 @@ void CPlayEngine::NoteTurn()
 
 bool CPlayEngine::TurnsStill(std::uint64_t decoded) const
 {
-    return (decoded == 0 && m_reverse.KeysOnly()) || (decoded < kTurnBlocks && LongToPlayBack(2 * kPrerollWaitUs));
+    return decoded == 0 || (decoded < kTurnBlocks && LongToPlayBack(2 * kPrerollWaitUs));
 }
 
 bool CPlayEngine::LongToPlayBack(std::int64_t wallUs) const
