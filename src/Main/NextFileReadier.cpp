@@ -43,13 +43,15 @@ void CNextFileReadier::Run()
 }
 
 bool CNextFileReadier::OpenAhead(const boost::shared_ptr<CPlayObject>& object, const std::wstring& path,
-                                 bool forward)
+                                 bool forward, const std::atomic<float>& speed)
 {
     std::vector<unsigned char> index;
     if (ReadIndexFile(path, &index))
         object->SetRefValue(index.data(), unsigned(index.size()));
     if (!object->Open(SF_SOFT_BASE::WideToUtf8(path).c_str()))
         return false;
+    // Played fast backward, its last group keeps the pictures that speed shows.
+    object->SetSpeed(speed.load());
     // Backward it stands at its end, its last group decoded.
     if (!forward)
         object->PlayBackward();
@@ -67,7 +69,9 @@ void CNextFileReadier::Ready(void* handle, const _QUERY_FILE_INFO& record, bool 
     readied.object = m_manager->MakeFreePlayObject(PlayTypeOfFileType(record.fileType), handle);
     readied.object->SetListener(listener);
     auto task = std::make_shared<std::packaged_task<bool()>>(
-        [object = readied.object, path = record.path, forward] { return OpenAhead(object, path, forward); });
+        [this, object = readied.object, path = record.path, forward] {
+            return OpenAhead(object, path, forward, m_speed);
+        });
     readied.opened = task->get_future().share();
     {
         std::lock_guard lock(m_mutex);
@@ -97,6 +101,14 @@ boost::shared_ptr<CPlayObject> CNextFileReadier::Opened(void* handle)
     const bool opened = readied.opened.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready &&
                         readied.opened.get();
     return opened ? readied.object : boost::shared_ptr<CPlayObject>();
+}
+
+void CNextFileReadier::SetSpeed(float speed)
+{
+    m_speed = speed;
+    for (const auto& entry : m_readied)
+        if (boost::shared_ptr<CPlayObject> opened = Opened(entry.first))
+            opened->SetSpeed(speed);
 }
 
 boost::shared_ptr<CPlayObject> CNextFileReadier::Readying(void* handle) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -40,6 +41,8 @@ public:
     boost::shared_ptr<CPlayObject> Readying(void* handle) const;
     // Whether the file of handle is readied to play backward from its end.
     bool ReadiedBackward(void* handle) const;
+    // The speed files readied from now on play at; the readied ones follow.
+    void SetSpeed(float speed);
     // The handle readied for window, null when none.
     void* HandleOfWindow(int window) const;
     void DropWindow(int window);
@@ -54,11 +57,13 @@ private:
     };
     using Job = std::function<void()>;
 
-    static bool OpenAhead(const boost::shared_ptr<CPlayObject>& object, const std::wstring& path, bool forward);
+    static bool OpenAhead(const boost::shared_ptr<CPlayObject>& object, const std::wstring& path, bool forward,
+                          const std::atomic<float>& speed);
     void Run();
 
     boost::shared_ptr<CPlayManager> m_manager;
     std::map<void*, Readied> m_readied;  // by handle
+    std::atomic<float> m_speed{1.0f};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;

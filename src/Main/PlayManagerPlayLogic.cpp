@@ -311,6 +311,7 @@ int CPlayManagerPlayLogic::Task_GroupPause(int pause)
 int CPlayManagerPlayLogic::Task_SetPlaySpeed(PlayHandleList, float speed)
 {
     m_speed = speed;
+    m_readier->SetSpeed(speed);
     for (auto& [handle, record] : m_playTable) {
         if (!IsNormalSpeed()) {
             m_playManager->CloseAudio(handle);
@@ -324,6 +325,7 @@ int CPlayManagerPlayLogic::Task_SetPlaySpeed(PlayHandleList, float speed)
 int CPlayManagerPlayLogic::Task_GroupPlaySpeed(float speed)
 {
     m_speed = speed;
+    m_readier->SetSpeed(speed);
     if (!HasGroup())
         return 0;
     m_playManager->GroupPlay_SetPlaySpeed(m_group, speed);

@@ -193,7 +193,13 @@ int CPlayModule::Seek(float percent)
 
 int CPlayModule::SetSpeed(float speed)
 {
-    return IsOpen() && m_engine->SetSpeed(speed) ? 1 : 0;
+    if (!IsOpen() || !m_engine->SetSpeed(speed))
+        return 0;
+    // Readied, it decodes its pictures for the speed it will play at.
+    std::lock_guard lock(m_mutex);
+    if (m_prerolled && m_standingClock)
+        m_standingClock->SetSpeed(speed);
+    return 1;
 }
 
 float CPlayModule::GetSpeed()
@@ -463,9 +469,14 @@ int CPlayModule::Preroll()
     }
     auto standing = std::make_shared<CPlayClock>();
     standing->Pause();
+    standing->SetSpeed(m_engine->Speed());
     if (m_engine->IsBackward())
         m_engine->StandAtEnd();
     m_engine->JoinClock(standing, 0);
+    {
+        std::lock_guard lock(m_mutex);
+        m_standingClock = std::move(standing);
+    }
     m_prerolled = true;
     return 1;
 }

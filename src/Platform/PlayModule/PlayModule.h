@@ -199,6 +199,7 @@ private:
     int m_verticalSync = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_prerolled{false};
+    std::shared_ptr<CPlayClock> m_standingClock;  // of the last Preroll; with m_mutex
     const int m_port;
 };
 

@@ -1248,6 +1248,36 @@ TEST_F(ModuleFeatures, AModulePrerolledToPlayBackwardStandsAtItsEnd)
     EXPECT_EQ(0, listener.fileEnds.load());
 }
 
+// Readied to play backward at 4X (the speed set before or while it stands),
+// its last group keeps the pictures that speed shows, not every one.
+TEST_F(ModuleFeatures, AModulePrerolledBackwardAtFourTimesShowsEveryFourthPicture)
+{
+    for (const bool setWhileStanding : {false, true}) {
+        RecordingListener shown;
+        CPlayModule readied(&shown);
+        auto wall = std::make_shared<ManualTimeSource>();
+        readied.SetTimeSource(wall);
+        ASSERT_EQ(1, readied.Open(Sample("clip.mp4").c_str()));
+        ASSERT_EQ(1, readied.SetSpeed(setWhileStanding ? 1.0f : 4.0f));
+        ASSERT_EQ(1, readied.PlayBackward());
+        ASSERT_EQ(1, readied.Preroll());
+        if (setWhileStanding) {
+            ASSERT_EQ(1, readied.SetSpeed(4.0f));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(1, readied.PlayIfPrerolled());
+        for (int step = 0; step < 20 && shown.FrameCount() < 3; ++step) {
+            wall->AdvanceMs(kFrameMs / 4);
+            shown.WaitFor([&] { return shown.FrameCount() >= 3; }, std::chrono::milliseconds(100));
+        }
+        const auto frames = shown.Frames();
+        ASSERT_GE(frames.size(), 3u) << setWhileStanding;
+        EXPECT_GE(frames[0].stampMs, 3960 - 4 * kFrameMs) << setWhileStanding;
+        EXPECT_EQ(4 * kFrameMs, frames[0].stampMs - frames[1].stampMs) << setWhileStanding;
+        EXPECT_EQ(4 * kFrameMs, frames[1].stampMs - frames[2].stampMs) << setWhileStanding;
+    }
+}
+
 // The page plays a file it woke after the file took over by itself: its
 // clock runs on from there.
 TEST_F(ModuleFeatures, PlayAskedOfAModuleThatPlaysKeepsItsClock)
