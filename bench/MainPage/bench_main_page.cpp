@@ -29,7 +29,9 @@
 //       and at a change of file, of D1 windows, the fewest pictures in a
 //       wall second, the smallest share of a footage second shown, the
 //       largest spread between windows and the farthest a window stood from
-//       the group's moment, the click to the first earlier picture, the peak
+//       the group's moment, the click to the first earlier picture, in a
+//       reverse row how far forward (pressed once the day's start is
+//       reached) began from the picture each window stood on, the peak
 //       resident memory, CPU seconds per second of footage, where files were
 //       entered and left, the speed played, with the load average and the
 //       longest a sleeping thread of the bench was woken late beside them.
@@ -930,6 +932,15 @@ bool ReverseFromTheDaysEnd(Page& page, bool sync, std::int64_t& clickWallUs)
     return page.ui->GetWindowEntry(page.grid->GetSubWinIDByIndex(0))->directionMark == 0;
 }
 
+// Forward pressed where reverse play stood (the day's start), at the row's
+// speed: how far the windows' first pictures lay from where they stood.
+double ForwardFromWhereReverseStood(Page& page, const BENCH::ShownPictures& stood, const BENCH::PlaybackRun& run)
+{
+    page.ui->SetPlayDirection(1);
+    RunGuiFor(1.0);
+    return BENCH::ForwardFromStoodMs(stood, HandedFrames().Take(), run.fileMs);
+}
+
 bool g_goalsMissed = false;
 
 // With MAINPAGE_BENCH_PICTURES set to a folder: every picture handed over, a
@@ -973,6 +984,7 @@ void SetCounters(benchmark::State& state, const BENCH::PlaybackFigures& shown, c
     state.counters["spread_ms"] = shown.spreadMs;
     state.counters["off_moment_ms"] = shown.offMomentMs;
     state.counters["first_back_ms"] = shown.firstBackMs;
+    state.counters["forward_from_stood_ms"] = shown.forwardFromStoodMs;
     state.counters["start_skipped_ms"] = figures.longestSkipMs;
     state.counters["played_speed"] = figures.slowestSpeed;
     state.counters["day_end_unshown_ms"] = figures.dayEndUnshownMs;
@@ -994,7 +1006,7 @@ void BM_GridPlayback(benchmark::State& state)
     for (auto _ : state) {
         ChangeFigures figures;
         BENCH::ShownPictures pictures;
-        double load = 0, cpuSeconds = 0, machineStallMs = 0;
+        double load = 0, cpuSeconds = 0, machineStallMs = 0, forwardFromStoodMs = -1;
         {
             HandedFrames().Take();
             Page dayPage(true, SpiedBackends());
@@ -1021,6 +1033,8 @@ void BM_GridPlayback(benchmark::State& state)
             cpuSeconds = BENCH::ProcessCpuSeconds() - cpuStart;
             machineStallMs = probe.LongestStallMs();
             pictures = HandedFrames().Take();
+            if (run.backward)
+                forwardFromStoodMs = ForwardFromWhereReverseStood(dayPage, pictures, run);
         }
         for (const auto& [channel, frames] : pictures)
             AddChannelFigures(frames, figures, run.backward);
@@ -1028,6 +1042,7 @@ void BM_GridPlayback(benchmark::State& state)
                       "speed" + std::to_string(int(run.speed)) + "_sync" + std::to_string(int(run.sync)) + "_reverse" +
                           std::to_string(int(run.backward)) + "_busy" + std::to_string(int(run.busy)));
         BENCH::PlaybackFigures shown = BENCH::MeasurePlayback(pictures, run);
+        shown.forwardFromStoodMs = forwardFromStoodMs;
         shown.cpuPerFootageS = shown.footageSeconds > 0 ? cpuSeconds / shown.footageSeconds : 0;
         // Rows run forward before reverse: reverse is held to the forward row's CPU.
         double& forwardCpu = ForwardCpuPerFootageS()[{run.speed, run.sync, run.busy}];

@@ -166,6 +166,19 @@ PlaybackFigures MeasurePlayback(const ShownPictures& pictures, const PlaybackRun
     return figures;
 }
 
+double ForwardFromStoodMs(const ShownPictures& stood, const ShownPictures& wentOn, double fileMs)
+{
+    double farthest = 0;
+    for (const auto& [window, after] : wentOn) {
+        const auto before = stood.find(window);
+        if (after.empty() || before == stood.end() || before->second.empty())
+            continue;
+        const double jumpMs = FootageMs(after.front(), fileMs) - FootageMs(before->second.back(), fileMs);
+        farthest = std::max(farthest, std::abs(jumpMs));
+    }
+    return farthest;
+}
+
 std::vector<std::string> MissedGoals(const PlaybackFigures& figures, const PlaybackRun& run, double peakMiB)
 {
     std::vector<std::string> missed;
@@ -198,6 +211,10 @@ std::vector<std::string> MissedGoals(const PlaybackFigures& figures, const Playb
         if (run.backward && normalSpeed && run.forwardCpuPerFootageS > 0)
             check("CPU against forward", figures.cpuPerFootageS / run.forwardCpuPerFootageS, kReverseCpuGoal, true);
     }
+    // Forward goes on from the picture reverse stood on: its first picture
+    // is that one or the next the speed shows.
+    if (figures.forwardFromStoodMs >= 0)
+        check("forward from where reverse stood ms", figures.forwardFromStoodMs, run.speed * frameMs, true);
     check("peak MiB", peakMiB, kPeakGoalMiB, true);
     return missed;
 }

@@ -38,12 +38,18 @@ struct PlaybackFigures {
     double spreadMs = 0;          // largest spread of the windows' footage times at one wall time
     double offMomentMs = 0;       // farthest a window stood from the group's moment (the windows' median)
     double firstBackMs = 0;       // click to an earlier picture than the one shown, in the slowest window
+    double forwardFromStoodMs = -1;  // forward after reverse: farthest a window's first picture lay from where it stood (-1: not tried)
     double footageSeconds = 0;    // footage played, the mean of the windows
     double cpuPerFootageS = 0;    // CPU seconds per footage second, set by the caller
     int changes = 0;
 };
 
 PlaybackFigures MeasurePlayback(const ShownPictures& pictures, const PlaybackRun& run);
+
+// Forward pressed after reverse: of the windows that showed a picture before
+// (stood) and after (went on), the farthest the first picture after lay from
+// the last one before, in footage ms; 0 when no window did both.
+double ForwardFromStoodMs(const ShownPictures& stood, const ShownPictures& wentOn, double fileMs);
 
 // The goals a row is held to; each miss named ("hold inside 140 ms > 80").
 std::vector<std::string> MissedGoals(const PlaybackFigures& figures, const PlaybackRun& run, double peakMiB);

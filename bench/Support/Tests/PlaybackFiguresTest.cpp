@@ -97,3 +97,21 @@ TEST(PlaybackFigures, ReverseAtNormalSpeedIsHeldToForwardPlaysCpu)
     figures.cpuPerFootageS = 1.2;
     EXPECT_EQ(MissedGoals(figures, run, 500).size(), unknown);
 }
+
+TEST(PlaybackFigures, ForwardAfterReverseIsJudgedFromWhereEachWindowStood)
+{
+    // Window 0 stood on 1:0 and goes on from it; window 1 stood on 1:40 and
+    // jumps to 1:2000; window 2 showed nothing after.
+    const ShownPictures stood{{0, Played(4000, 4040, 0)}, {1, Played(4040, 4080, 0)}, {2, Played(0, 40, 0)}};
+    const ShownPictures wentOn{{0, Played(4000, 4200, 100000)}, {1, Played(6000, 6200, 100000)}};
+    EXPECT_DOUBLE_EQ(ForwardFromStoodMs(stood, {{0, wentOn.at(0)}}, kFileMs), 0);
+    PlaybackFigures figures;
+    figures.forwardFromStoodMs = ForwardFromStoodMs(stood, wentOn, kFileMs);
+    EXPECT_DOUBLE_EQ(figures.forwardFromStoodMs, 1960);
+    PlaybackRun run = ForwardRun(false);
+    run.backward = true;
+    run.speed = 4;
+    EXPECT_EQ(MissedGoals(figures, run, 500).size(), 1u);
+    figures.forwardFromStoodMs = 160;  // the next picture at 4X
+    EXPECT_TRUE(MissedGoals(figures, run, 500).empty());
+}
