@@ -485,6 +485,8 @@ int CPlayModule::PlayIfPrerolled(CPlayModule* after)
 {
     if (!m_prerolled.exchange(false))
         return 0;
+    if (const CPlayEngine* ended = after ? after->Engine() : nullptr)
+        m_engine->FollowPace(*ended);
     if (std::shared_ptr<CGroupPlay> group = after ? after->Group() : nullptr) {
         if (group->HandOver(after, this))
             return 1;

@@ -205,12 +205,26 @@ std::unique_ptr<IMediaSource> TenMillisecondsAPacket(const std::string& path, st
     });
 }
 
+// The index of a 10 s recording with a key frame each second.
+std::shared_ptr<CSharedKeyFrameIndex> KeyFrameEachSecond()
+{
+    auto keyFrames = std::make_shared<CKeyFrameIndex>();
+    for (std::int64_t ms = 0; ms < 10'000; ms += 1000)
+        keyFrames->entries.push_back({ms, std::uint64_t(ms)});
+    auto index = std::make_shared<CSharedKeyFrameIndex>();
+    index->Set(keyFrames);
+    return index;
+}
+
 // A file readied backward, its packets read counted (each costing
 // packetCost): Stand() puts it at its end on a paused clock, where it
 // decodes its last group.
 struct ReadiedBackward {
-    ReadiedBackward(const std::string& path, std::chrono::milliseconds packetCost)
+    ReadiedBackward(const std::string& path, std::chrono::milliseconds packetCost,
+                    std::shared_ptr<CSharedKeyFrameIndex> index = nullptr)
     {
+        if (index)
+            engine.SetKeyFrameIndex(std::move(index));
         started = engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [this, packetCost] {
             ++reads;
             std::this_thread::sleep_for(packetCost);
@@ -218,9 +232,10 @@ struct ReadiedBackward {
         engine.SetBackward(true);
         engine.StandAtEnd();
     }
-    void Stand()
+    void Stand(double speed = 1.0)
     {
         auto standing = std::make_shared<CPlayClock>();
+        standing->SetSpeed(speed);
         standing->Pause();
         engine.JoinClock(standing, 0);
     }
@@ -375,12 +390,7 @@ TEST(ReversePace, ATurnMadeFastWhileItsFirstGroupIsDecodedEndsOnItsKeyFrame)
     // A picture's "wall time" is the number of packets read when it came.
     HandOverLog log([&] { return std::int64_t(reads.load()); });
     CPlayEngine engine(nullptr, &log);
-    auto keyFrames = std::make_shared<CKeyFrameIndex>();
-    for (std::int64_t ms = 0; ms < 10'000; ms += 1000)
-        keyFrames->entries.push_back({ms, std::uint64_t(ms)});
-    auto index = std::make_shared<CSharedKeyFrameIndex>();
-    index->Set(keyFrames);
-    engine.SetKeyFrameIndex(index);
+    engine.SetKeyFrameIndex(KeyFrameEachSecond());
     ASSERT_TRUE(engine.Start(TenMillisecondsAPacket(path, reads)));
     engine.Seek(3480, true);
     WaitUntil([&] { return !log.Shown().empty(); });
@@ -472,6 +482,51 @@ TEST(ReversePace, AFileReadiedBackwardWaitsWhileAFileThatTookOverDecodesItsFirst
     EXPECT_GT(readied.reads.load(), readiedBefore);
     tookOver.engine.Shutdown();
     readied.engine.Shutdown();
+}
+
+// At 16X a window back on key frames alone (whole groups, 0.25 s each, fell
+// behind) hands its pace to the file that takes over: after its readied
+// last group that file reads the key frame before, not the group before.
+TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
+{
+    const std::string path = SampleWithoutBFrames("reverse_follow_pace.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    const auto wall = CSteadyTimeSource::Instance();
+    HandOverLog endedLog([&] { return wall->NowUs(); });
+    CPlayEngine ended(nullptr, &endedLog);
+    ended.SetKeyFrameIndex(KeyFrameEachSecond());
+    std::atomic<int> endedReads{0};
+    ASSERT_TRUE(ended.Start(TenMillisecondsAPacket(path, endedReads)));
+    ended.Seek(9960, true);
+    ended.SetBackward(true);
+    ended.SetSpeed(16.0);
+    ended.Play();
+    ASSERT_TRUE(endedLog.WaitForEnd());
+
+    ReadiedBackward next(path, std::chrono::milliseconds(10), KeyFrameEachSecond());
+    ASSERT_TRUE(next.started);
+    next.engine.SetSpeed(16.0);
+    next.Stand(16.0);
+    for (int read = -1; read != next.reads;) {
+        read = next.reads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::atomic<int> readsAtKey{-1};
+    next.log.OnShown([&](std::int64_t stampMs) {
+        if (stampMs < 9000 && readsAtKey < 0)
+            readsAtKey = next.reads.load();
+    });
+    const int before = next.reads;
+    next.engine.FollowPace(ended);
+    next.engine.LeaveClock();
+    ASSERT_TRUE(next.log.WaitForEnd());
+    next.engine.Shutdown();
+    ended.Shutdown();
+    const std::vector<HandedOver> shown = next.log.Shown();
+    const auto key = std::find_if(shown.begin(), shown.end(), [](const HandedOver& h) { return h.stampMs < 9000; });
+    ASSERT_NE(shown.end(), key);
+    EXPECT_EQ(8000, key->stampMs);
+    EXPECT_LE(readsAtKey - before, 2);
 }
 
 // Many windows playing back share the budget: the pictures are kept smaller

@@ -53,3 +53,34 @@ TEST(ShownPictures, APictureMadeAheadGoesBesideTheShownOne)
     pictures.ShowSpare();
     EXPECT_EQ(2, pictures.Shown()->timeMs);
 }
+
+// Room made ahead takes the pictures to come without a new buffer; a
+// picture a receiver holds is left as it is, and the shown one keeps its
+// content.
+TEST(ShownPictures, RoomMadeAheadTakesPicturesOfThatSizeInPlace)
+{
+    CShownPictures pictures;
+    pictures.Spare().bytes.assign(10, 7);
+    pictures.ShowSpare();
+    pictures.MakeRoom(1000, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(10, 7), pictures.Shown()->bytes);
+    EXPECT_LE(1000u, pictures.Shown()->bytes.capacity());
+
+    pictures.Spare().bytes.assign(10, 8);
+    pictures.ShowSpare();
+    std::vector<std::shared_ptr<PlanarPicture>> held{pictures.Shown()};
+    held.front()->bytes.shrink_to_fit();
+    pictures.MakeRoom(2000, 3);
+    EXPECT_EQ(3u, pictures.Count());
+    EXPECT_EQ(10u, held.front()->bytes.capacity());
+    PlanarPicture whole;
+    whole.bytes.assign(2000, 9);
+    for (int i = 0; i < 2; ++i) {
+        PlanarPicture& next = pictures.Spare();
+        const std::uint8_t* room = next.bytes.data();
+        next = whole;
+        EXPECT_EQ(room, next.bytes.data()) << i;
+        pictures.ShowSpare();
+        held.push_back(pictures.Shown());
+    }
+}

@@ -59,6 +59,10 @@ constexpr std::uint64_t kTurnBlocks = 2;
 // The longest a file readied backward puts its decoding off for turns.
 constexpr std::int64_t kPrerollWaitUs = 2'000'000;
 constexpr int kAheadStaggerSteps = 10;
+// Pictures given room before play: the shown one, the one a window still
+// paints and the next; none when a picture would be larger than 8K's.
+constexpr std::size_t kRoomyPictures = 3;
+constexpr std::size_t kMostRoomBytes = 64u << 20;
 // A picture that would stand this long on the wall before it is due, or
 // lies this much back from the one shown, follows a break in the recording
 // (a pause, a resume after a crash, a step of the recorder's clock). Key
@@ -596,8 +600,10 @@ void CPlayEngine::PlayForwardOnce()
     const bool waits = !DueNow(timeMs);
     if (waits) {
         PrepareFrame(*frame);
-        if (ClockStands())
+        if (ClockStands()) {
+            MakePictureRoom();
             DecodeAheadWhileStanding();
+        }
     }
     bool dueAtOnce = false;
     if (!WaitUntilDue(timeMs, &dueAtOnce)) {
@@ -617,6 +623,8 @@ void CPlayEngine::PlayBackwardOnce()
     m_reverse.SetMayReduce(true);
     m_reverse.SetKeepEvery(std::max(1, int(Speed())));
     m_reverse.SetPlayingBack(!ClockStands());
+    if (ClockStands())
+        MakePictureRoom();
     if (PutsOffPreroll())
         return;
     // Turned fast, the first picture back is the key frame before: whole
@@ -675,11 +683,12 @@ bool CPlayEngine::PassesOverLate(const PlanarPicture& picture) const
 // Key frames alone, where they still come often at this speed.
 bool CPlayEngine::GroupsOutpaced() const
 {
-    if (m_groupsKeepPaceBelow <= 0)
-        return false;
     const double speed = Speed();
-    return speed >= m_groupsKeepPaceBelow && KeyFramesComeOften(speed) &&
-           ClockWallUs() - m_paceFoundUs < kGroupPaceHoldsUs;
+    std::lock_guard lock(m_mutex);
+    if (m_pace.keepsPaceBelow <= 0)
+        return false;
+    return speed >= m_pace.keepsPaceBelow && KeyFramesComeOften(speed) &&
+           m_clock->WallUs() - m_pace.foundUs < kGroupPaceHoldsUs;
 }
 
 // Faster than normal speed, key frames alone stand briefly at this speed.
@@ -705,8 +714,21 @@ std::int64_t CPlayEngine::GroupSpanMs() const
 
 void CPlayEngine::NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs)
 {
-    m_groupsKeepPaceBelow = keepsPaceBelow;
-    m_paceFoundUs = nowUs;
+    std::lock_guard lock(m_mutex);
+    m_pace = {keepsPaceBelow, nowUs};
+}
+
+void CPlayEngine::FollowPace(const CPlayEngine& ended)
+{
+    if (&ended == this)
+        return;
+    GroupPace pace;
+    {
+        std::lock_guard lock(ended.m_mutex);
+        pace = ended.m_pace;
+    }
+    std::lock_guard lock(m_mutex);
+    m_pace = pace;
 }
 
 // A file readied backward (on a standing clock) decodes its last group once
@@ -756,6 +778,8 @@ void CPlayEngine::NoteTakeOver()
         return;
     }
     if (std::exchange(m_readiedStanding, false)) {
+        // Where the file it follows fell back to key frames alone, so does it.
+        m_reverse.SetKeysOnly(GroupsOutpaced());
         m_takingOver.Set(!m_reverse.KeysOnly() && LongToPlayBack(kPrerollWaitUs));
         m_takeOverBlocks = decoded;
     } else if (m_takingOver.Turning() && (decoded > m_takeOverBlocks || m_reverse.KeysOnly())) {
@@ -1320,6 +1344,20 @@ void CPlayEngine::DecodeAheadWhileStanding()
 {
     while (m_decoded.size() < kFramesDecodedStanding && !m_sourceEnded && !RequestQueued() && FeedDecoder()) {
     }
+}
+
+// Standing, the pictures to come get their room now: once play goes on,
+// the first ones shown (whole, after reverse play's smaller ones) would
+// take it while every window's decoders compete for the cores.
+void CPlayEngine::MakePictureRoom()
+{
+    const int width = m_width;
+    const int height = m_height;
+    if (width <= 0 || height <= 0 || PlanarPicture::SizeFor(width, height) > kMostRoomBytes)
+        return;
+    const std::size_t bytes = PlanarPicture::SizeFor(width, height);
+    std::lock_guard lock(m_pictureMutex);
+    m_pictures.MakeRoom(bytes, kRoomyPictures);
 }
 
 bool CPlayEngine::Prepared(const AVFrame& frame) const

@@ -67,6 +67,9 @@ public:
     void SetTimeSource(std::shared_ptr<ITimeSource> source);
     // Before play: reverse play starts at the end of the file.
     void StandAtEnd();
+    // A file taking over from ended goes on at the pace ended found for
+    // whole groups played back.
+    void FollowPace(const CPlayEngine& ended);
     // On a shared clock, the end of the file holds the clock until this
     // player leaves it (its next file joins first), or a bound passes.
     void SetHoldClockAtEnd(bool hold);
@@ -187,6 +190,7 @@ private:
     bool Prepared(const AVFrame& frame) const;
     bool MakePicture(const AVFrame& frame, PlanarPicture& out);
     void DecodeAheadWhileStanding();
+    void MakePictureRoom();
     void ShowPicture(const PlanarPicture& picture) override;
     void HandOverShown();
     void FillFrameInfo(PM_FRAME_INFO& info, std::int64_t timeMs, bool key, int size,
@@ -237,10 +241,13 @@ private:
     // timed).
     std::int64_t m_aheadLeadMs = 0;
     // Playing back faster than normal speed, whole groups are decoded only
-    // below this speed (0: not known yet); at or above it key frames alone,
-    // until the figure is stale.
-    double m_groupsKeepPaceBelow = 0;
-    std::int64_t m_paceFoundUs = 0;
+    // below keepsPaceBelow (0: not known yet); at or above it key frames
+    // alone, until the figure is stale. Under m_mutex.
+    struct GroupPace {
+        double keepsPaceBelow = 0;
+        std::int64_t foundUs = 0;
+    };
+    GroupPace m_pace;
     std::int64_t m_groupSpanMs = 0;  // the footage of the last whole group decoded
     std::shared_ptr<const CSharedKeyFrameIndex> m_keyIndex;
     CReverseTurns m_turn;

@@ -1,5 +1,7 @@
 #include "Platform/PlayModule/Output/ShownPictures.h"
 
+#include <algorithm>
+
 namespace PLAY_MODULE {
 
 CShownPictures::CShownPictures() : m_shown(std::make_shared<PlanarPicture>())
@@ -34,6 +36,20 @@ PlanarPicture& CShownPictures::Spare(bool besideShown)
     m_spare = m_pictures[0] == m_shown ? 1 : 0;
     m_pictures[m_spare] = std::make_shared<PlanarPicture>();
     return *m_pictures[m_spare];
+}
+
+void CShownPictures::MakeRoom(std::size_t bytes, std::size_t count)
+{
+    while (m_pictures.size() < std::min(count, kMaxKept))
+        m_pictures.push_back(std::make_shared<PlanarPicture>());
+    for (const auto& picture : m_pictures) {
+        std::vector<std::uint8_t>& room = picture->bytes;
+        if (!IsFree(picture) || room.capacity() >= bytes)
+            continue;
+        const std::size_t kept = room.size();
+        room.resize(bytes);
+        room.resize(kept);
+    }
 }
 
 void CShownPictures::ShowSpare()

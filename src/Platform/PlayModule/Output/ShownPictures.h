@@ -22,6 +22,10 @@ public:
     // The picture Spare gave last becomes the shown one.
     void ShowSpare();
     const std::shared_ptr<PlanarPicture>& Shown() const { return m_shown; }
+    // Gives the pictures no receiver holds (up to count in all) room for
+    // bytes each, written once, so that showing a picture that size later
+    // neither allocates nor faults pages in. Under the lock Spare needs.
+    void MakeRoom(std::size_t bytes, std::size_t count);
     std::size_t Count() const { return m_pictures.size(); }
 
 private:
