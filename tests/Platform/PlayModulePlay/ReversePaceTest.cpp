@@ -779,3 +779,27 @@ TEST(FastForwardPace, AShortLagIsCaughtUpByDroppingFramesNotAtTheNextKeyFrame)
         return showsBeforeTheNextKey ? std::string() : "nothing shown from 2.6 s to the key frame at 4 s";
     });
 }
+
+// At 4X forward shows every fourth frame by the recording's frame times and
+// the key frames, as reverse keeps them.
+TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
+{
+    const std::string path = SampleWithoutBFrames("forward_every_fourth.mp4", 160, 120, 100, 25);
+    ASSERT_FALSE(path.empty());
+    const auto wall = CSteadyTimeSource::Instance();
+    HandOverLog log([&] { return wall->NowUs(); });
+    CPlayEngine engine(nullptr, &log);
+    ASSERT_TRUE(engine.Start(OpenMediaSource(path)));
+    engine.Seek(1000, true);
+    WaitUntil([&] { return !log.Shown().empty(); });
+    engine.SetSpeed(4.0);
+    engine.Play();
+    ASSERT_TRUE(log.WaitForEnd());
+    engine.Shutdown();
+    const std::vector<HandedOver> shown = log.Shown();
+    ASSERT_GE(shown.size(), 10u);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        const std::int64_t frame = shown[i].stampMs / kFrameMs;
+        EXPECT_TRUE(frame % 4 == 0 || frame % 25 == 0) << shown[i].stampMs;
+    }
+}

@@ -596,6 +596,12 @@ void CPlayEngine::PlayForwardOnce()
         return;
     }
     const std::int64_t timeMs = FrameTimeMs(*frame);
+    if (PassesOverAtSpeed(*frame, timeMs)) {
+        // Still timed: lagging far, the decoding skips to the next key frame.
+        ShouldDropLate(timeMs, false);
+        m_currentMs = timeMs;
+        return;
+    }
     PassOverBreak(timeMs);
     const bool waits = !DueNow(timeMs);
     if (waits) {
@@ -1244,6 +1250,20 @@ bool CPlayEngine::CatchUpWithGroup(std::int64_t timeMs)
 bool CPlayEngine::KeyFrameOnTheWay(std::int64_t momentMs) const
 {
     return m_keyIntervalMs > 0 && m_lastKeyFedMs != INT64_MIN && momentMs >= m_lastKeyFedMs + m_keyIntervalMs;
+}
+
+// Faster than normal speed, forward shows the frames reverse keeps: every
+// so many by the recording's frame times, and the key frames, so that a
+// window shows about a picture a frame time and converts and hands over no
+// more. Like a late frame, one is passed over only while frames keep being
+// shown: play goes on from the picture it stood on with the next frame.
+bool CPlayEngine::PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const
+{
+    const std::int64_t keepEvery = std::max(1, int(Speed()));
+    if (keepEvery == 1 || frame.key_frame || !m_pacer.ShownRecently())
+        return false;
+    const std::int64_t frameMs = FrameDurationMs(frame);
+    return (timeMs + frameMs / 2) / frameMs % keepEvery != 0;
 }
 
 // Forward, a group member drops late frames at any speed to keep the

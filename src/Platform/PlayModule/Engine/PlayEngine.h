@@ -171,6 +171,7 @@ private:
     bool CatchUpWithGroup(std::int64_t timeMs);
     bool KeyFrameOnTheWay(std::int64_t momentMs) const;
     bool ShouldDropLate(std::int64_t timeMs, bool key);
+    bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
     bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
     bool PassesOverLate(const PlanarPicture& picture) const;
     bool GroupsOutpaced() const;
