@@ -1266,9 +1266,21 @@ TEST_F(ModuleFeatures, AModulePrerolledBackwardAtFourTimesShowsEveryFourthPictur
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ASSERT_EQ(1, readied.PlayIfPrerolled());
-        for (int step = 0; step < 20 && shown.FrameCount() < 3; ++step) {
-            wall->AdvanceMs(kFrameMs / 4);
-            shown.WaitFor([&] { return shown.FrameCount() >= 3; }, std::chrono::milliseconds(100));
+        // The clock goes on by quarter frames, at most two frames past the
+        // last picture, so that a slow machine makes no picture late.
+        std::size_t seen = 0;
+        std::int64_t sinceSeenMs = 0;
+        for (int step = 0; step < 40 && shown.FrameCount() < 3; ++step) {
+            if (sinceSeenMs < 2 * kFrameMs) {
+                wall->AdvanceMs(kFrameMs / 4);
+                sinceSeenMs += kFrameMs / 4;
+            }
+            const auto wait = sinceSeenMs < 2 * kFrameMs ? std::chrono::milliseconds(100) : std::chrono::seconds(5);
+            shown.WaitFor([&] { return shown.FrameCount() > seen; }, wait);
+            if (shown.FrameCount() > seen) {
+                seen = shown.FrameCount();
+                sinceSeenMs = 0;
+            }
         }
         const auto frames = shown.Frames();
         ASSERT_GE(frames.size(), 3u) << setWhileStanding;
