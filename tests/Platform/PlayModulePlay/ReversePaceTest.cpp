@@ -589,12 +589,14 @@ constexpr std::int64_t kTurnMs = 1000;
 // costAfterTurn. The pictures from the turn on.
 std::vector<HandedOver> TurnedBackAt(const char* name, const std::shared_ptr<CPlayClock>& group, double speed,
                                      std::int64_t turnMs,
-                                     std::chrono::milliseconds costAfterTurn = std::chrono::milliseconds(10))
+                                     std::chrono::milliseconds costAfterTurn = std::chrono::milliseconds(10),
+                                     bool wallTimes = false)
 {
     const std::string path = SampleWithoutBFrames(name, 160, 120, 75, 25);
     if (path.empty())
         return {};
-    HandOverLog log([&] { return group ? group->NowMs() * 1000 : 0; });
+    const auto wall = CSteadyTimeSource::Instance();
+    HandOverLog log([&] { return wallTimes ? wall->NowUs() : group ? group->NowMs() * 1000 : 0; });
     CPlayEngine engine(nullptr, &log);
     std::atomic<bool> turned{false};
     log.OnShown([&](std::int64_t stampMs) {
@@ -802,4 +804,23 @@ TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
         const std::int64_t frame = shown[i].stampMs / kFrameMs;
         EXPECT_TRUE(frame % 4 == 0 || frame % 25 == 0) << shown[i].stampMs;
     }
+}
+
+
+// At 3X, turned 12 frames after a key frame, a player decodes them (130 ms)
+// faster than they play and the group before (250 ms) a little slower than
+// they play: it stands at the turn only until that decoding would end
+// within a tenth of a second of the shown pictures' end (about 250 ms after
+// the turn), not until it keeps pace with them (about 310 ms).
+TEST(ReversePace, AFastTurnStandsOnlyUntilTheGroupBeforeComesWithinATenthOfASecond)
+{
+    const std::int64_t turnMs = kTurnMs + 12 * kFrameMs;
+    ExpectRightInOneOfFiveRuns([&]() -> std::string {
+        const std::vector<HandedOver> shown =
+            TurnedBackAt("reverse_fast_turn_hold.mp4", nullptr, 3.0, turnMs, std::chrono::milliseconds(10), true);
+        if (shown.size() < 2)
+            return "fewer than two pictures from the turn";
+        const std::int64_t firstBackMs = (shown[1].wallUs - shown[0].wallUs) / 1000;
+        return firstBackMs <= 280 ? std::string() : "first back after " + std::to_string(firstBackMs) + " ms";
+    });
 }

@@ -42,6 +42,7 @@ constexpr std::int64_t kMaxTurnHoldUs = 1'000'000;
 // Held on past the turn, the clock goes on once the decoding ahead at its
 // pace so far would end this much sooner than needed.
 constexpr double kAheadMargin = 1.25;
+constexpr std::int64_t kFastTurnLaterHoldUs = 100'000;
 
 // Playing back, a file's first decoding ahead starts with this much of the
 // shown group left, and up to kAheadStaggerSteps frame times more: windows
@@ -815,15 +816,20 @@ bool CPlayEngine::KeepsTurnHoldForAhead(const PlanarPicture* picture)
 }
 
 // With m_mutex held: the decoding ahead, at its pace so far, ends before the
-// shown block's pictures before the shown one are played.
+// shown block's pictures before the shown one are played; faster than 1X,
+// where the block at the turn decoded faster than it plays, at most a tenth
+// of a second after: a hold there beats standing at the turn until the
+// pace is sure.
 bool CPlayEngine::AheadOnCourse() const
 {
     const double left = m_reverse.AheadShareLeft();
     if (left >= 1.0)
         return false;
     const double spentUs = double(m_clock->WallUs() - m_aheadStartUs);
-    const double playUs = double(m_reverse.ShownBlockSpanBeforeMs(m_currentMs)) * 1000.0 / m_clock->Speed();
-    return spentUs * left / (1.0 - left) * kAheadMargin <= playUs;
+    const double speed = m_clock->Speed();
+    const double playUs = double(m_reverse.ShownBlockSpanBeforeMs(m_currentMs)) * 1000.0 / speed;
+    const double holdUs = speed > 1.0 && m_pace.keepsPaceBelow > speed ? double(kFastTurnLaterHoldUs) : 0.0;
+    return spentUs * left / (1.0 - left) * kAheadMargin <= playUs + holdUs;
 }
 
 void CPlayEngine::DecodeAheadWhilePlaying()
