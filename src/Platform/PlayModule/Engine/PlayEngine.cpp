@@ -1379,9 +1379,9 @@ void CPlayEngine::MakePictureRoom()
 {
     const int width = m_width;
     const int height = m_height;
-    if (width <= 0 || height <= 0 || PlanarPicture::SizeFor(width, height) > kMostRoomBytes)
+    const std::size_t bytes = width > 0 && height > 0 ? PlanarPicture::SizeFor(width, height) : 0;
+    if (bytes == 0 || bytes > kMostRoomBytes)
         return;
-    const std::size_t bytes = PlanarPicture::SizeFor(width, height);
     std::lock_guard lock(m_pictureMutex);
     m_pictures.MakeRoom(bytes, kRoomyPictures);
 }
