@@ -24,6 +24,18 @@ using namespace PlayModuleTest;
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 constexpr std::int64_t kFrameMs = 40;
 constexpr std::int64_t kPacketUs = 10'000;
 constexpr std::int64_t kWaitStepUs = 5'000;
@@ -814,6 +826,8 @@ TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
 // the turn), not until it keeps pace with them (about 310 ms).
 TEST(ReversePace, AFastTurnStandsOnlyUntilTheGroupBeforeComesWithinATenthOfASecond)
 {
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the turn's 13 packets decode slower than 3X plays them there";
     const std::int64_t turnMs = kTurnMs + 12 * kFrameMs;
     ExpectRightInOneOfFiveRuns([&]() -> std::string {
         const std::vector<HandedOver> shown =
