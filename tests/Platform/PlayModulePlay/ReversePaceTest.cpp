@@ -228,6 +228,12 @@ std::shared_ptr<CSharedKeyFrameIndex> KeyFrameEachSecond()
     return index;
 }
 
+// An engine whose pictures are logged with the wall clock's time.
+struct LoggedEngine {
+    HandOverLog log{[] { return CSteadyTimeSource::Instance()->NowUs(); }};
+    CPlayEngine engine{nullptr, &log};
+};
+
 // A file readied backward, its packets read counted (each costing
 // packetCost): Stand() puts it at its end on a paused clock, where it
 // decodes its last group.
@@ -429,29 +435,27 @@ void ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(std::int64_t turnMs)
 {
     const std::string path = SampleWithoutBFrames("reverse_turn_first.mp4", 160, 120, 250, 25);
     ASSERT_FALSE(path.empty());
-    const auto wall = CSteadyTimeSource::Instance();
-    HandOverLog turnedLog([&] { return wall->NowUs(); });
-    CPlayEngine turned(nullptr, &turnedLog);
+    LoggedEngine turned;
     std::atomic<int> turnedReads{0};
     // A group takes 0.25 s.
-    ASSERT_TRUE(turned.Start(TenMillisecondsAPacket(path, turnedReads)));
-    turned.Seek(turnMs, true);
-    WaitUntil([&] { return !turnedLog.Shown().empty(); });
+    ASSERT_TRUE(turned.engine.Start(TenMillisecondsAPacket(path, turnedReads)));
+    turned.engine.Seek(turnMs, true);
+    WaitUntil([&] { return !turned.log.Shown().empty(); });
     ReadiedBackward readied(path, std::chrono::milliseconds(0));
     ASSERT_TRUE(readied.started);
 
-    turned.SetBackward(true);
+    turned.engine.SetBackward(true);
     const int readsBefore = turnedReads;
-    turned.Play();
+    turned.engine.Play();
     WaitUntil([&] { return turnedReads >= readsBefore + 3; });
     const int readiedBefore = readied.reads;
     readied.Stand();
     // The sought picture, then the first one back.
-    for (int i = 0; i < 2000 && turnedLog.Shown().size() < 2; ++i)
+    for (int i = 0; i < 2000 && turned.log.Shown().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GE(turnedLog.Shown().size(), 2u);
+    EXPECT_GE(turned.log.Shown().size(), 2u);
     EXPECT_EQ(readiedBefore, readied.reads.load());
-    turned.Shutdown();
+    turned.engine.Shutdown();
     readied.engine.Shutdown();
 }
 
@@ -503,17 +507,15 @@ TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
 {
     const std::string path = SampleWithoutBFrames("reverse_follow_pace.mp4", 160, 120, 250, 25);
     ASSERT_FALSE(path.empty());
-    const auto wall = CSteadyTimeSource::Instance();
-    HandOverLog endedLog([&] { return wall->NowUs(); });
-    CPlayEngine ended(nullptr, &endedLog);
-    ended.SetKeyFrameIndex(KeyFrameEachSecond());
+    LoggedEngine ended;
+    ended.engine.SetKeyFrameIndex(KeyFrameEachSecond());
     std::atomic<int> endedReads{0};
-    ASSERT_TRUE(ended.Start(TenMillisecondsAPacket(path, endedReads)));
-    ended.Seek(9960, true);
-    ended.SetBackward(true);
-    ended.SetSpeed(16.0);
-    ended.Play();
-    ASSERT_TRUE(endedLog.WaitForEnd());
+    ASSERT_TRUE(ended.engine.Start(TenMillisecondsAPacket(path, endedReads)));
+    ended.engine.Seek(9960, true);
+    ended.engine.SetBackward(true);
+    ended.engine.SetSpeed(16.0);
+    ended.engine.Play();
+    ASSERT_TRUE(ended.log.WaitForEnd());
 
     ReadiedBackward next(path, std::chrono::milliseconds(10), KeyFrameEachSecond());
     ASSERT_TRUE(next.started);
@@ -529,11 +531,11 @@ TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
             readsAtKey = next.reads.load();
     });
     const int before = next.reads;
-    next.engine.FollowPace(ended);
+    next.engine.FollowPace(ended.engine);
     next.engine.LeaveClock();
     ASSERT_TRUE(next.log.WaitForEnd());
     next.engine.Shutdown();
-    ended.Shutdown();
+    ended.engine.Shutdown();
     const std::vector<HandedOver> shown = next.log.Shown();
     const auto key = std::find_if(shown.begin(), shown.end(), [](const HandedOver& h) { return h.stampMs < 9000; });
     ASSERT_NE(shown.end(), key);
@@ -800,17 +802,15 @@ TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
 {
     const std::string path = SampleWithoutBFrames("forward_every_fourth.mp4", 160, 120, 100, 25);
     ASSERT_FALSE(path.empty());
-    const auto wall = CSteadyTimeSource::Instance();
-    HandOverLog log([&] { return wall->NowUs(); });
-    CPlayEngine engine(nullptr, &log);
-    ASSERT_TRUE(engine.Start(OpenMediaSource(path)));
-    engine.Seek(1000, true);
-    WaitUntil([&] { return !log.Shown().empty(); });
-    engine.SetSpeed(4.0);
-    engine.Play();
-    ASSERT_TRUE(log.WaitForEnd());
-    engine.Shutdown();
-    const std::vector<HandedOver> shown = log.Shown();
+    LoggedEngine played;
+    ASSERT_TRUE(played.engine.Start(OpenMediaSource(path)));
+    played.engine.Seek(1000, true);
+    WaitUntil([&] { return !played.log.Shown().empty(); });
+    played.engine.SetSpeed(4.0);
+    played.engine.Play();
+    ASSERT_TRUE(played.log.WaitForEnd());
+    played.engine.Shutdown();
+    const std::vector<HandedOver> shown = played.log.Shown();
     ASSERT_GE(shown.size(), 10u);
     for (std::size_t i = 1; i < shown.size(); ++i) {
         const std::int64_t frame = shown[i].stampMs / kFrameMs;
