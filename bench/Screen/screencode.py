@@ -221,6 +221,8 @@ def load_events(path):
         parts = line.split()
         if len(parts) >= 2:
             events[parts[0]] = float(parts[1])
+        if len(parts) >= 3 and parts[0] in ("play", "reverse"):
+            events[parts[0] + "_span"] = float(parts[2])
     return events
 
 
@@ -348,8 +350,10 @@ def cmd_analyze(args):
         print("grabs: %d over %.1f s (%.1f/s), gap mean %.1f ms, max %.1f ms, gaps > 1.5x mean: %d"
               % (len(grab_times), grab_times[-1] - grab_times[0], (len(grab_times) - 1) / (grab_times[-1] - grab_times[0]),
                  1000 * sum(gaps) / len(gaps), 1000 * max(gaps), sum(1 for g in gaps if g > 1.5 * sum(gaps) / len(gaps))))
-    # The player may answer the Reverse click before its time is taken.
-    phases = [("forward", ev["play"], ev["reverse"] - CLICK_MARGIN, False), ("reverse", ev["reverse"], ev["end"], True)]
+    # The player may answer the Reverse click before its time is taken: play
+    # forward is timed up to the start of xdotool's run at the latest.
+    forward_end = ev["reverse"] - max(CLICK_MARGIN, ev.get("reverse_span", 0.0))
+    phases = [("forward", ev["play"], forward_end, False), ("reverse", ev["reverse"], ev["end"], True)]
     for name, t0, t1, backward in phases:
         print("-- %s: %.1f s from the %s click" % (name, t1 - t0, "Reverse" if backward else "play"))
         print("%-4s %-3s %-5s %8s %6s %6s %5s %6s %7s %6s %6s %6s %6s %6s" % (
