@@ -47,6 +47,7 @@ public:
     }
     void RestartDecodingAt(std::int64_t timeMs) override { m_next = int(timeMs / kFrameMs) / kGroupFrames * kGroupFrames; }
     bool Quitting() const override { return false; }
+    int KeepsEvery() const override { return decoded > keepsEveryFrom ? keepsEvery : 1; }
     std::int64_t ShownMs() const override { return shownMs; }
     bool AheadInterrupted() override
     {
@@ -69,6 +70,8 @@ public:
     std::int64_t shownMs = 0;
     int decoded = 0;
     int interruptAfter = -1;
+    int keepsEvery = 1;
+    int keepsEveryFrom = 0;  // frames decoded before keepsEvery applies
     int width = 2;
     int height = 2;
     CReversePlay* heldKey = nullptr;
@@ -134,11 +137,20 @@ TEST(ReversePlay, FasterPlayKeepsEverySoManyFramesBackFromTheShownOne)
 {
     GroupsOfFrames host;
     CReversePlay reverse(host);
-    reverse.SetKeepEvery(4);
+    host.keepsEvery = 4;
     host.shownMs = 2400;
     // A group's first frame is kept too: the group before ends there.
     EXPECT_EQ(StepBack(reverse, host, 6), (std::vector<std::int64_t>{2360, 2200, 2040, 2000, 1960, 1800}));
     EXPECT_EQ(host.decoded, 11 + 51);  // each group decoded once (and the frame that ends it)
+
+    // Made faster while the group decodes (after its first four frames,
+    // kept all): the frames after those are kept every fourth.
+    GroupsOfFrames madeFaster;
+    CReversePlay faster(madeFaster);
+    madeFaster.keepsEvery = 4;
+    madeFaster.keepsEveryFrom = 4;
+    madeFaster.shownMs = 2400;
+    EXPECT_EQ(StepBack(faster, madeFaster, 6), (std::vector<std::int64_t>{2360, 2200, 2120, 2080, 2040, 2000}));
 }
 
 TEST(ReversePlay, AtTheStartNothingIsDecodedAhead)

@@ -529,7 +529,7 @@ void CPlayEngine::Execute(const Command& command)
     m_replay.Stop();
     m_reverse.SetKeysOnly(false);
     m_reverse.SetMayReduce(false);
-    m_reverse.SetKeepEvery(1);
+    m_keepsEveryAtSpeed = false;
     m_caughtUp = false;
     if (command.kind == Command::ShowWhole) {
         ShowWholePicture();
@@ -628,7 +628,7 @@ void CPlayEngine::PlayBackwardOnce()
 {
     m_replay.Stop();
     m_reverse.SetMayReduce(true);
-    m_reverse.SetKeepEvery(std::max(1, int(Speed())));
+    m_keepsEveryAtSpeed = true;
     m_reverse.SetPlayingBack(!ClockStands());
     if (ClockStands())
         MakePictureRoom();
@@ -1490,6 +1490,11 @@ void CPlayEngine::RepositionAfterReverse()
     m_reverse.Repositioned();
     RestartDecodingAt(m_currentMs);
     m_seekTarget.DropThrough(m_currentMs);
+}
+
+int CPlayEngine::KeepsEvery() const
+{
+    return m_keepsEveryAtSpeed ? std::max(1, int(Speed())) : 1;
 }
 
 bool CPlayEngine::AheadInterrupted()

@@ -205,6 +205,7 @@ private:
     void RestartDecodingAt(std::int64_t timeMs) override;
     void RepositionAfterReverse();
     bool AheadInterrupted() override;
+    int KeepsEvery() const override;
     bool Quitting() const override;
     std::int64_t ShownMs() const override;
     void FinishCommand(const Command& command);
@@ -254,6 +255,9 @@ private:
     CReverseTurns m_turn;
     CReverseTurns m_takingOver;
     bool m_readiedStanding = false;  // played back on a standing clock: a file readied to take over
+    // Playing back (not stepping): blocks keep every so many frames at the
+    // speed. Play thread only.
+    bool m_keepsEveryAtSpeed = false;
     std::uint64_t m_takeOverBlocks = 0;  // blocks decoded when it took over
     std::int64_t m_prerollWaitFromUs = INT64_MIN;  // a file readied backward put its decoding off
     const int m_aheadStaggerSteps;

@@ -282,7 +282,7 @@ bool CReversePlay::TakeAheadKey(std::int64_t endMs, std::size_t limitBytes)
 // frames alone may take over from a decoding ahead cut short.
 void CReversePlay::KeepAheadKey(const AVFrame& frame, std::int64_t endMs)
 {
-    if (m_progress.started || !frame.key_frame || !m_readingAhead || m_keepEvery <= 1)
+    if (m_progress.started || !frame.key_frame || !m_readingAhead || m_host.KeepsEvery() <= 1)
         return;
     m_aheadKey.reset(av_frame_clone(&frame));
     m_aheadKeyEndMs = endMs;
@@ -422,9 +422,10 @@ bool CReversePlay::InLastPart(const AVFrame& frame, std::int64_t endMs, std::siz
 // others are decoded but not kept.
 bool CReversePlay::ToShow(const AVFrame& frame, std::int64_t endMs) const
 {
-    if (m_keysOnly || m_keepEvery <= 1 || m_frameSpacingMs <= 0)
+    const int keepEvery = m_host.KeepsEvery();
+    if (m_keysOnly || keepEvery <= 1 || m_frameSpacingMs <= 0)
         return true;
-    return (endMs - 1 - m_host.FrameTimeMs(frame)) / m_frameSpacingMs % m_keepEvery == 0;
+    return (endMs - 1 - m_host.FrameTimeMs(frame)) / m_frameSpacingMs % keepEvery == 0;
 }
 
 // The frames from the block's first one up to (not at) endMs.

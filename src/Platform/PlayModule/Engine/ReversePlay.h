@@ -25,6 +25,10 @@ public:
     // that the shown block answers; true when a request, a resume or the end
     // cuts the decoding short.
     virtual bool AheadInterrupted() = 0;
+    // Of the frames before a block's end, every so many are kept (1: all):
+    // playing back faster than normal speed, the speed at this moment, so
+    // that a speed set while a group decodes applies to its frames to come.
+    virtual int KeepsEvery() const = 0;
 
 protected:
     ~IReversePlayHost() = default;
@@ -106,9 +110,6 @@ public:
     // Playing back on a running clock, the module keeps room in the budget
     // for the file readied after it.
     void SetPlayingBack(bool playing) { m_budget.SetPlayingBack(playing); }
-    // Playing faster than normal speed: of the frames before the block's end,
-    // every so many are kept (1: all).
-    void SetKeepEvery(int frames) { m_keepEvery = frames; }
     // Falling behind: a block holds its key frame alone.
     void SetKeysOnly(bool keysOnly) { m_keysOnly = keysOnly; }
     bool KeysOnly() const { return m_keysOnly; }
@@ -164,7 +165,6 @@ private:
     int m_keptWidth = 0;  // the block's picture size, 0 until decided
     int m_keptHeight = 0;
     bool m_mayReduce = false;
-    int m_keepEvery = 1;
     bool m_converting = false;
     bool m_readingAhead = false;
     bool m_aheadInterrupted = false;
