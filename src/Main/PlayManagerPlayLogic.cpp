@@ -162,6 +162,7 @@ int CPlayManagerPlayLogic::Task_PlayOneFile(std::wstring, const boost::shared_pt
 
 int CPlayManagerPlayLogic::Task_WakeFile(void* handle, unsigned int time)
 {
+    CloseIfSlept(handle);
     auto it = m_asleep.find(handle);
     if (it == m_asleep.end())
         return 1;
@@ -230,6 +231,12 @@ void CPlayManagerPlayLogic::StopPlayObject(void* handle)
 {
     if (HasGroup())
         m_playManager->GroupPlay_DelFromPlayGroup(m_group, handle);
+    CloseLeftObject(handle);
+}
+
+// Stops a play object out of any group; closing its recording is the caller's.
+void CPlayManagerPlayLogic::CloseLeftObject(void* handle)
+{
     if (m_overlayFlags)
         m_playManager->CloseIVSTrack(handle);
     m_playManager->StopDataRecord(handle);
@@ -246,14 +253,34 @@ int CPlayManagerPlayLogic::Task_SleepFile(void* handle)
     m_playTable.erase(it);
     m_wokenAtStart.erase(handle);
     m_standing.erase(handle);
-    StopPlayObject(handle);
-    CloseRecording(*m_playManager, handle);
+    // Stopping an ended file takes tens of milliseconds on a busy machine:
+    // as all windows change file, the closes wait for the next files' readying.
+    if (HasGroup())
+        m_playManager->GroupPlay_DelFromPlayGroup(m_group, handle);
+    m_sleptOpen.insert(handle);
+    Answer(&CPlayManagerUILogic::Task_SleepFile_Ret, "&CPlayManagerUILogic::Task_SleepFile_Ret", handle);
     return 1;
+}
+
+int CPlayManagerPlayLogic::Task_CloseSlept(void* handle)
+{
+    CloseIfSlept(handle);
+    return 1;
+}
+
+void CPlayManagerPlayLogic::CloseIfSlept(void* handle)
+{
+    if (!m_sleptOpen.erase(handle))
+        return;
+    CloseLeftObject(handle);
+    CloseRecording(*m_playManager, handle);
 }
 
 int CPlayManagerPlayLogic::Task_CloseFiles(PlayHandleList handles)
 {
     qCDebug(lcMain, "Task_CloseFiles begin");
+    for (void* handle : *handles)
+        CloseIfSlept(handle);
     for (void* handle : *handles)
         if (m_playTable.count(handle))
             StopPlayObject(handle);
@@ -458,6 +485,7 @@ void CPlayManagerPlayLogic::PauseReadiedFiles(const std::list<void*>& handles)
 
 int CPlayManagerPlayLogic::Task_ReadyFile(int window, void* handle, int forward)
 {
+    CloseIfSlept(handle);
     auto asleep = handle ? m_asleep.find(handle) : m_asleep.end();
     if (asleep == m_asleep.end() || asleep->second.window != window) {
         LinkWindowToNext(window, nullptr);

@@ -42,8 +42,12 @@ public:
     // direction. One woken at a time while a group plays joins it at the
     // group's next seek (Task_GroupSeek), which moves the group to that time.
     int Task_WakeFile(void* handle, unsigned int time);
-    // Closes a file's play object and keeps its record under the same handle.
+    // Keeps a file's record under the same handle; its play object leaves
+    // the group at once and closes at Task_CloseSlept (asked for once the
+    // windows that changed file with it have their next files readied), or
+    // before the handle is woken, readied or closed.
     int Task_SleepFile(void* handle);
+    int Task_CloseSlept(void* handle);
     // Opens the kept file under handle ahead, as the next one of its window
     // in the play direction (null: the window has none); the window's open
     // file then holds a synchronised group at its end until the next joins.
@@ -106,6 +110,8 @@ private:
     bool StartWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time, bool standsAtEnd);
     void PlayFilesWokenForSeek();
     void StopPlayObject(void* handle);
+    void CloseLeftObject(void* handle);
+    void CloseIfSlept(void* handle);
     template <class Method, class... Args>
     void Answer(Method method, const char* name, Args&&... args);
 
@@ -121,6 +127,7 @@ private:
     std::map<void*, bool> m_wokenAtStart;           // woken, not moved since: readied ahead
     std::vector<void*> m_wokenForSeek;               // open, waiting for the group's seek
     std::set<void*> m_standing;                      // open, waiting for the group to form
+    std::set<void*> m_sleptOpen;                     // asleep, its play object not closed yet
     boost::weak_ptr<IPlayObjectListener> m_fileListener;
     int m_overlayFlags = 0;
     int m_groupFlag = 0;

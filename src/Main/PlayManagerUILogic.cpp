@@ -245,6 +245,11 @@ void CPlayManagerUILogic::Task_WakeFile_Ret(void* handle, int woken)
     m_listener->OnFileEnd(handle);
 }
 
+void CPlayManagerUILogic::Task_SleepFile_Ret(void* handle)
+{
+    POST_PLAY(Task_CloseSlept, handle);
+}
+
 void CPlayManagerUILogic::AddTimeSpan(const _QUERY_FILE_INFO& record)
 {
     // Gathered: a day's thousands of answers change each row a few times only.

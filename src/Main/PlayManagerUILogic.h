@@ -40,6 +40,8 @@ public:
     void StartPlayOneFile(std::wstring path, boost::shared_ptr<_QUERY_FILE_INFO> record, int syncPlay);
     void Task_PlayOneFile_Ret(int result, void* handle, boost::shared_ptr<_QUERY_FILE_INFO> record);
     void Task_WakeFile_Ret(void* handle, int woken);
+    // The file put to sleep closes after the changes of file answered before.
+    void Task_SleepFile_Ret(void* handle);
     // Puts the time spans of the answered files on the time line.
     void ShowPendingTimeSpans();
     void SetWantedReturnNum(int count) { m_nWantedReturnNum = count; }

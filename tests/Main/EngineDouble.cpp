@@ -81,6 +81,9 @@ PlayLibraryFactory EngineDouble::Factory()
         auto library = std::make_unique<AnsweringLibrary>(listener, *this);
         std::lock_guard lock(m_mutex);
         const std::size_t index = m_live.size();
+        std::vector<bool>& lived = m_livedWhenMade.emplace_back();
+        for (const auto* live : m_live)
+            lived.push_back(live != nullptr);
         m_live.push_back(library.get());
         m_final.emplace_back();
         library->onDestroy = [this, index](const std::vector<std::string>& calls) {
@@ -110,6 +113,12 @@ std::vector<std::string> EngineDouble::Calls(std::size_t index) const
     if (index >= m_live.size())
         return {};
     return m_live[index] ? m_live[index]->Calls() : m_final[index];
+}
+
+bool EngineDouble::LivedWhenMade(std::size_t first, std::size_t index) const
+{
+    std::lock_guard lock(m_mutex);
+    return index < m_livedWhenMade.size() && first < m_livedWhenMade[index].size() && m_livedWhenMade[index][first];
 }
 
 int EngineDouble::Total(const std::string& call) const

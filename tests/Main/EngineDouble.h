@@ -29,6 +29,8 @@ public:
     // The live library object of the i-th play object; null once destroyed.
     PlayManagerTest::FakePlayLibrary* At(std::size_t index) const;
     std::vector<std::string> Calls(std::size_t index) const;
+    // Whether the first-th library object lived when the index-th was made.
+    bool LivedWhenMade(std::size_t first, std::size_t index) const;
     // How often a call was made over every library object.
     int Total(const std::string& call) const;
     std::vector<std::string> Snapshots() const;
@@ -40,6 +42,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<PlayManagerTest::FakePlayLibrary*> m_live;
     std::vector<std::vector<std::string>> m_final;
+    std::vector<std::vector<bool>> m_livedWhenMade;
     std::vector<std::string> m_snapshots;
 };
 

@@ -34,6 +34,20 @@ protected:
             records.push_back(Record(L"/rec/ch" + std::to_wstring(i) + L".kvx", Window(i), type, i, i + 1));
         return records;
     }
+    // A day of one-minute files: three windows, four files each, in channel order.
+    std::vector<boost::shared_ptr<_QUERY_FILE_INFO>> DayOfMinutes()
+    {
+        std::vector<boost::shared_ptr<_QUERY_FILE_INFO>> records;
+        for (int i = 0; i < 3; ++i)
+            for (int minute = 0; minute < 4; ++minute) {
+                auto record = Record(L"/rec/ch" + std::to_wstring(i) + L"_" + std::to_wstring(minute) + L".kvx",
+                                     Window(i), QUERY_FILEPATH_DAY, i, 10 * i + minute + 1);
+                record->startTime = std::int32_t(kDay + 60 * minute);
+                record->endTime = record->startTime + 60;
+                records.push_back(record);
+            }
+        return records;
+    }
 };
 
 }  // namespace
@@ -348,19 +362,9 @@ TEST_F(PlayProtocol, AFrameStillQueuedWhenThePageGoesDrawsNothing)
     listener->OnFileEnd(handle);
 }
 
-// A day of one-minute files: three windows, four files each, in channel order.
 TEST_F(PlayProtocol, OnlyShownFilesOfADayAndTheirNextOnesOpenAndTheNextIsReadyBeforeItsBoundary)
 {
-    std::vector<boost::shared_ptr<_QUERY_FILE_INFO>> records;
-    for (int i = 0; i < 3; ++i)
-        for (int minute = 0; minute < 4; ++minute) {
-            auto record = Record(L"/rec/ch" + std::to_wstring(i) + L"_" + std::to_wstring(minute) + L".kvx",
-                                 Window(i), QUERY_FILEPATH_DAY, i, 10 * i + minute + 1);
-            record->startTime = std::int32_t(kDay + 60 * minute);
-            record->endTime = record->startTime + 60;
-            records.push_back(record);
-        }
-    ASSERT_TRUE(Open(records));
+    ASSERT_TRUE(Open(DayOfMinutes()));
     // The shown files play; the next file of each window is opened ahead and
     // stands on its first frame; the others decode nothing.
     ASSERT_TRUE(Reaches("Preroll", 3));
@@ -394,4 +398,18 @@ TEST_F(PlayProtocol, OnlyShownFilesOfADayAndTheirNextOnesOpenAndTheNextIsReadyBe
     EXPECT_TRUE(Reaches("Play", 4));
     EXPECT_TRUE(Reaches("Preroll", 4));
     EXPECT_EQ(engine.Total("Open /rec/ch0_1.kvx"), 1);
+}
+
+// As all windows change file at once, each readies its next file before the
+// ended files close (closing takes a while on a busy machine).
+TEST_F(PlayProtocol, WindowsChangingFileAtOnceReadyTheirNextFilesBeforeTheEndedOnesClose)
+{
+    ASSERT_TRUE(Open(DayOfMinutes()));
+    ASSERT_TRUE(Reaches("Preroll", 3));
+    for (std::size_t i = 0; i < 3; ++i)
+        engine.At(i)->FireFileEnd();
+    ASSERT_TRUE(ProcessUntil([&] { return engine.Count() == 9u && !engine.At(0) && !engine.At(1) && !engine.At(2); }));
+    for (std::size_t made = 6; made < 9; ++made)
+        for (std::size_t ended = 0; ended < 3; ++ended)
+            EXPECT_TRUE(engine.LivedWhenMade(ended, made)) << engine.Calls(made).front() << " " << ended;
 }
