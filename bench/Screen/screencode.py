@@ -353,7 +353,9 @@ def cmd_analyze(args):
     # The player may answer the Reverse click before its time is taken: play
     # forward is timed up to the start of xdotool's run at the latest.
     forward_end = ev["reverse"] - max(CLICK_MARGIN, ev.get("reverse_span", 0.0))
-    phases = [("forward", ev["play"], forward_end, False), ("reverse", ev["reverse"], ev["end"], True)]
+    # Reverse is timed up to the end, or the last grab where the grab ended first.
+    reverse_end = min(ev["end"], grab_times[-1]) if grab_times else ev["end"]
+    phases = [("forward", ev["play"], forward_end, False), ("reverse", ev["reverse"], reverse_end, True)]
     for name, t0, t1, backward in phases:
         print("-- %s: %.1f s from the %s click" % (name, t1 - t0, "Reverse" if backward else "play"))
         print("%-4s %-3s %-5s %8s %6s %6s %5s %6s %7s %6s %6s %6s %6s %6s" % (
