@@ -168,6 +168,23 @@ TEST(KvxWriteTool, HelpIsASuccessAndBadNumbersAreRefused)
     EXPECT_NE(ReadFileText(message).find("--channel '3abc'"), std::string::npos) << ReadFileText(message);
 }
 
+// Two recordings of the same name (the hour the clocks go back names its
+// local times twice): the second gets a tail, the first stays as written.
+TEST(KvxWriteTool, ARecordingNeverReplacesAnotherOfTheSameName)
+{
+    CSampleFolder folder;
+    const std::string arguments = "--name Yard --channel 4 --start \"2016-01-02 03:04:05\" --seconds 1 --size 64x48 ";
+    const std::string first = folder.File("Yard_ch4_main_20160102030405_20160102030406.kvx");
+    ASSERT_EQ(RunTool(arguments + folder.Path()), 0);
+    const auto written = ReadFileBytes(first);
+    ASSERT_EQ(RunTool(arguments + "--fps 10 " + folder.Path()), 0);
+    EXPECT_EQ(ReadFileBytes(first), written);
+    const std::string second = "Yard_ch4_main_20160102030405_20160102030406_2.kvx";
+    EXPECT_TRUE(PLAY_MODULE::FileLooksLikeKvx(folder.File(second)));
+    EXPECT_TRUE(FollowsNamingRule(second));
+    EXPECT_EQ(FolderNames(folder.Path()).size(), 2u);
+}
+
 TEST(KvxWriteTool, AFailedOrInterruptedWriteLeavesNoTemporary)
 {
     CSampleFolder folder;
