@@ -598,19 +598,20 @@ constexpr std::int64_t kTurnMs = 1000;
 // Plays a recording with a key frame each second (a packet each 10 ms)
 // forward from 480 ms and turns back at turnMs: on the group's clock when one
 // is given (each picture logged with its moment), else on the player's own
-// clock at the speed. Once turned, each packet read also tells the player
+// clock at the speed (with readsAsTimes each picture logged with the packets
+// read by then). Once turned, each packet read also tells the player
 // not to hold the clock at its end, as a window may meanwhile, and costs
 // costAfterTurn. The pictures from the turn on.
 std::vector<HandedOver> TurnedBackAt(const char* name, const std::shared_ptr<CPlayClock>& group, double speed,
                                      std::int64_t turnMs,
                                      std::chrono::milliseconds costAfterTurn = std::chrono::milliseconds(10),
-                                     bool wallTimes = false)
+                                     bool readsAsTimes = false)
 {
     const std::string path = SampleWithoutBFrames(name, 160, 120, 75, 25);
     if (path.empty())
         return {};
-    const auto wall = CSteadyTimeSource::Instance();
-    HandOverLog log([&] { return wallTimes ? wall->NowUs() : group ? group->NowMs() * 1000 : 0; });
+    std::atomic<int> reads{0};
+    HandOverLog log([&] { return readsAsTimes ? std::int64_t(reads) : group ? group->NowMs() * 1000 : 0; });
     CPlayEngine engine(nullptr, &log);
     std::atomic<bool> turned{false};
     log.OnShown([&](std::int64_t stampMs) {
@@ -621,6 +622,7 @@ std::vector<HandedOver> TurnedBackAt(const char* name, const std::shared_ptr<CPl
         }
     });
     const auto packetCost = [&] {
+        ++reads;
         if (turned)
             engine.SetHoldClockAtEnd(false);
         std::this_thread::sleep_for(turned ? costAfterTurn : std::chrono::milliseconds(10));
@@ -822,8 +824,9 @@ TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
 // At 3X, turned 12 frames after a key frame, a player decodes them (130 ms)
 // faster than they play and the group before (250 ms) a little slower than
 // they play: it stands at the turn only until that decoding would end
-// within a tenth of a second of the shown pictures' end (about 250 ms after
-// the turn), not until it keeps pace with them (about 310 ms).
+// within a tenth of a second of the shown pictures' end (24 to 26 packets
+// read from the turn to the first picture back, also in sanitizer builds and
+// beside busy programs), not until it keeps pace with them (30 to 31).
 TEST(ReversePace, AFastTurnStandsOnlyUntilTheGroupBeforeComesWithinATenthOfASecond)
 {
     if (kUnderThreadSanitizer)
@@ -834,7 +837,7 @@ TEST(ReversePace, AFastTurnStandsOnlyUntilTheGroupBeforeComesWithinATenthOfASeco
             TurnedBackAt("reverse_fast_turn_hold.mp4", nullptr, 3.0, turnMs, std::chrono::milliseconds(10), true);
         if (shown.size() < 2)
             return "fewer than two pictures from the turn";
-        const std::int64_t firstBackMs = (shown[1].wallUs - shown[0].wallUs) / 1000;
-        return firstBackMs <= 280 ? std::string() : "first back after " + std::to_string(firstBackMs) + " ms";
+        const std::int64_t reads = shown[1].wallUs - shown[0].wallUs;
+        return reads <= 28 ? std::string() : "first back after " + std::to_string(reads) + " packets read";
     });
 }
