@@ -5,7 +5,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -21,6 +20,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "Base/AtomicFileWriter.h"
 #include "KvxWriter/InputRecording.h"
 #include "KvxWriter/RecordingName.h"
 #include "KvxWriter/SyntheticRecording.h"
@@ -217,46 +217,6 @@ void RememberTemporary(const std::string& path)
     std::snprintf(g_writersTemporary, sizeof g_writersTemporary, "%s_", path.c_str());
 }
 
-// Names the written file without replacing any: renamed only where the
-// name is free, also against a writer that takes it meantime.
-bool RenameToFree(const std::string& from, const std::filesystem::path& to, std::error_code& ec)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) {
-        ec.assign(errno, std::generic_category());
-        return false;
-    }
-    // A file system without the no-replace rename.
-    if (std::filesystem::exists(to, ec) || ec) {
-        ec = ec ? ec : std::make_error_code(std::errc::file_exists);
-        return false;
-    }
-    std::filesystem::rename(from, to, ec);
-    return !ec;
-}
-
-// A recording never replaces another: a name taken (the hour the clocks go
-// back names its local times twice) gets the tail "_2", "_3", ... before
-// its extension.
-std::filesystem::path NameRecording(const std::string& temp, const std::filesystem::path& folder,
-                                    const std::string& name, std::error_code& ec)
-{
-    const std::filesystem::path plain(name);
-    for (int copy = 1; copy <= 100; ++copy) {
-        std::string file = plain.stem().string();
-        if (copy > 1)
-            file.append("_").append(std::to_string(copy));
-        const auto path = folder / file.append(plain.extension().string());
-        ec.clear();
-        if (RenameToFree(temp, path, ec))
-            return path;
-        if (ec != std::errc::file_exists)
-            return path;
-    }
-    return folder / name;
-}
-
 void RemoveTemporary(const std::string& path)
 {
     std::error_code ignored;
@@ -304,13 +264,16 @@ int WriteOne(Arguments& a, std::int64_t startMs)
         return 1;
     }
     const auto name = RecordingFileName(a.name, a.channel, a.stream, startMs, endMs);
-    const auto path = NameRecording(temp, a.folder, name, ec);
-    if (ec) {
+    // A recording never replaces another: a name taken (the hour the clocks
+    // go back names its local times twice) gets "(1)", "(2)", ... before ".kvx".
+    const std::string wanted = (std::filesystem::path(a.folder) / name).string();
+    const std::string path = SF_SOFT_BASE::CAtomicFileWriter::RenameToFreeName(temp, wanted);
+    if (path.empty()) {
         RemoveTemporary(temp);
-        std::cerr << "kvxwrite: cannot name " << path << ": " << ec.message() << "\n";
+        std::cerr << "kvxwrite: cannot name " << wanted << " nor find a free name beside it\n";
         return 1;
     }
-    std::cout << path.string() << "\n";
+    std::cout << path << "\n";
     return 0;
 }
 

@@ -179,7 +179,7 @@ TEST(KvxWriteTool, ARecordingNeverReplacesAnotherOfTheSameName)
     const auto written = ReadFileBytes(first);
     ASSERT_EQ(RunTool(arguments + "--fps 10 " + folder.Path()), 0);
     EXPECT_EQ(ReadFileBytes(first), written);
-    const std::string second = "Yard_ch4_main_20160102030405_20160102030406_2.kvx";
+    const std::string second = "Yard_ch4_main_20160102030405_20160102030406(1).kvx";
     EXPECT_TRUE(PLAY_MODULE::FileLooksLikeKvx(folder.File(second)));
     EXPECT_TRUE(FollowsNamingRule(second));
     EXPECT_EQ(FolderNames(folder.Path()).size(), 2u);
