@@ -60,7 +60,8 @@ bool CNextFileReadier::OpenAhead(const boost::shared_ptr<CPlayObject>& object, c
 }
 
 void CNextFileReadier::Ready(void* handle, const _QUERY_FILE_INFO& record, bool forward,
-                             const boost::shared_ptr<IPlayObjectListener>& listener)
+                             const boost::shared_ptr<IPlayObjectListener>& listener,
+                             const boost::shared_ptr<CPlayObject>& playing)
 {
     DropWindow(record.window);
     Readied& readied = m_readied[handle];
@@ -68,6 +69,8 @@ void CNextFileReadier::Ready(void* handle, const _QUERY_FILE_INFO& record, bool 
     readied.forward = forward;
     readied.object = m_manager->MakeFreePlayObject(PlayTypeOfFileType(record.fileType), handle);
     readied.object->SetListener(listener);
+    if (playing)
+        readied.object->FollowPaceOf(*playing);
     auto task = std::make_shared<std::packaged_task<bool()>>(
         [this, object = readied.object, path = record.path, forward] {
             return OpenAhead(object, path, forward, m_speed);

@@ -29,9 +29,10 @@ public:
     CNextFileReadier& operator=(const CNextFileReadier&) = delete;
 
     // Starts readying the file under handle for its window, in place of the
-    // one readied there before.
+    // one readied there before; at the pace of playing, the window's file
+    // (null: none).
     void Ready(void* handle, const _QUERY_FILE_INFO& record, bool forward,
-               const boost::shared_ptr<IPlayObjectListener>& listener);
+               const boost::shared_ptr<IPlayObjectListener>& listener, const boost::shared_ptr<CPlayObject>& playing);
     // The readied file of handle once opened (waiting for it at most
     // waitMs), no longer kept here; null when none or its open failed.
     boost::shared_ptr<CPlayObject> Take(void* handle, int waitMs);

@@ -72,10 +72,15 @@ int CPlayManagerPlayLogic::PlayInDirection(void* handle)
 
 bool CPlayManagerPlayLogic::WindowHasOpenFile(int window) const
 {
+    return OpenFileOfWindow(window) != nullptr;
+}
+
+void* CPlayManagerPlayLogic::OpenFileOfWindow(int window) const
+{
     for (const auto& entry : m_playTable)
         if (entry.second.window == window)
-            return true;
-    return false;
+            return entry.first;
+    return nullptr;
 }
 
 void* CPlayManagerPlayLogic::AdoptReadiedFile(void* handle)
@@ -492,8 +497,11 @@ int CPlayManagerPlayLogic::Task_ReadyFile(int window, void* handle, int forward)
         m_readier->DropWindow(window);
         return 0;
     }
-    if (m_readier->HandleOfWindow(window) != handle)
-        m_readier->Ready(handle, asleep->second, forward != 0, m_fileListener.lock());
+    if (m_readier->HandleOfWindow(window) != handle) {
+        void* playing = OpenFileOfWindow(window);
+        m_readier->Ready(handle, asleep->second, forward != 0, m_fileListener.lock(),
+                         playing ? m_playManager->GetSptrPlayObject(playing) : nullptr);
+    }
     LinkWindowToNext(window, handle);
     return 1;
 }

@@ -85,6 +85,8 @@ private:
     bool HasGroup() const { return m_group && m_groupFlag == 1; }
     int PlayInDirection(void* handle);
     bool WindowHasOpenFile(int window) const;
+    // The handle of the file open in window; null when none.
+    void* OpenFileOfWindow(int window) const;
     // Opens and plays a file (under wanted when not null); its handle, null on failure.
     void* OpenAndPlay(const _QUERY_FILE_INFO& record, void* wanted);
     // The readied file under handle, now one of the manager's; null when none.

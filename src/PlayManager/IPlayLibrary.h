@@ -94,6 +94,9 @@ public:
     // tells the two passes through an hour the clocks repeat apart.
     virtual int GroupPlay_QueryGroupPlayingTimeMs(std::int64_t* utcMs) = 0;
     virtual int Preroll() = 0;
+    // Before Preroll: a readied file goes back at the pace playing (its
+    // window's file before it) found for whole groups.
+    virtual int FollowPaceOf(IPlayLibrary* playing) = 0;
     virtual int HoldGroupAtEnd(int hold) = 0;
     // after: the library whose file ended; in its group this one takes its place.
     virtual int PlayIfPrerolled(IPlayLibrary* after) = 0;

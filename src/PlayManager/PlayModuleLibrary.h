@@ -134,6 +134,10 @@ public:
         return m_module.GroupPlay_QueryGroupPlayingTimeMs(utcMs);
     }
     int Preroll() override { return m_module.Preroll(); }
+    int FollowPaceOf(IPlayLibrary* playing) override
+    {
+        return m_module.FollowPaceOf(playing ? playing->NativeModule() : nullptr);
+    }
     int HoldGroupAtEnd(int hold) override { return m_module.HoldGroupAtEnd(hold); }
     int PlayIfPrerolled(IPlayLibrary* after) override
     {

@@ -94,6 +94,7 @@ public:
     int StepBackward();
     void MonitorPlayTimeChange();
     int Preroll() { return m_library->Preroll(); }
+    int FollowPaceOf(const CPlayObject& playing) { return m_library->FollowPaceOf(playing.Library()); }
     int HoldGroupAtEnd(int hold) { return m_library->HoldGroupAtEnd(hold); }
     int PlayIfPrerolled(IPlayLibrary* after) { return m_library->PlayIfPrerolled(after); }
     // A readied file that starts, on the library's thread, the moment this

@@ -166,6 +166,7 @@ public:
     int Preroll() override { return Log("Preroll"); }
     int HoldGroupAtEnd(int hold) override { return Log("HoldGroupAtEnd " + std::to_string(hold)); }
     int PlayIfPrerolled(IPlayLibrary*) override { return Log("PlayIfPrerolled"); }
+    int FollowPaceOf(IPlayLibrary*) override { return 1; }
     PLAY_MODULE::CPlayModule* NativeModule() override { return nullptr; }
 
     // What OpenIVSTrack answers.

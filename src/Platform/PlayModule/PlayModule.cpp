@@ -472,12 +472,26 @@ int CPlayModule::Preroll()
     standing->SetSpeed(m_engine->Speed());
     if (m_engine->IsBackward())
         m_engine->StandAtEnd();
+    {
+        std::lock_guard lock(m_mutex);
+        m_engine->FollowPace(std::exchange(m_followedPace, {}));
+    }
     m_engine->JoinClock(standing, 0);
     {
         std::lock_guard lock(m_mutex);
         m_standingClock = std::move(standing);
     }
     m_prerolled = true;
+    return 1;
+}
+
+int CPlayModule::FollowPaceOf(CPlayModule* playing)
+{
+    if (!playing || !playing->IsOpen())
+        return 0;
+    const GroupPace pace = playing->Engine()->Pace();
+    std::lock_guard lock(m_mutex);
+    m_followedPace = pace;
     return 1;
 }
 

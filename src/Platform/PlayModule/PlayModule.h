@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/PlayModule/Engine/GroupPace.h"
 #include "Platform/PlayModule/IPlayModuleListener.h"
 #include "Platform/PlayModule/PlayModuleTypes.h"
 #include "Platform/Win32/Win32Types.h"
@@ -138,6 +139,10 @@ public:
     // frame (played backward: its last group, from its end) and stands
     // there until Play or a group takes it.
     int Preroll();
+    // Before Preroll, from the thread that plays playing: the readied file
+    // goes back at the pace playing found for whole groups (its window's
+    // file before it, key frames alone where whole groups fell behind).
+    int FollowPaceOf(CPlayModule* playing);
     // In a group, the end of this file holds the group's clock until this
     // module leaves the group (its next file joins first), at most a second.
     int HoldGroupAtEnd(int hold);
@@ -200,6 +205,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_prerolled{false};
     std::shared_ptr<CPlayClock> m_standingClock;  // of the last Preroll; with m_mutex
+    GroupPace m_followedPace;                      // for the next Preroll; with m_mutex
     const int m_port;
 };
 

@@ -500,14 +500,12 @@ TEST(ReversePace, AFileReadiedBackwardWaitsWhileAFileThatTookOverDecodesItsFirst
     readied.engine.Shutdown();
 }
 
-// At 16X a window back on key frames alone (whole groups, 0.25 s each, fell
-// behind) hands its pace to the file that takes over: after its readied
-// last group that file reads the key frame before, not the group before.
-TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
+namespace {
+
+// Plays path back at 16X from its end to its start, where whole groups
+// (0.25 s to decode each) fall behind: the engine goes on with key frames alone.
+void PlayBackOnKeyFramesAlone(const std::string& path, LoggedEngine& ended)
 {
-    const std::string path = SampleWithoutBFrames("reverse_follow_pace.mp4", 160, 120, 250, 25);
-    ASSERT_FALSE(path.empty());
-    LoggedEngine ended;
     ended.engine.SetKeyFrameIndex(KeyFrameEachSecond());
     std::atomic<int> endedReads{0};
     ASSERT_TRUE(ended.engine.Start(TenMillisecondsAPacket(path, endedReads)));
@@ -516,15 +514,34 @@ TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
     ended.engine.SetSpeed(16.0);
     ended.engine.Play();
     ASSERT_TRUE(ended.log.WaitForEnd());
+}
+
+// Stands a readied file at 16X and waits until it reads no more.
+void StandUntilDecoded(ReadiedBackward& readied)
+{
+    readied.engine.SetSpeed(16.0);
+    readied.Stand(16.0);
+    for (int read = -1; read != readied.reads;) {
+        read = readied.reads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+}  // namespace
+
+// At 16X a window back on key frames alone hands its pace to the file that
+// takes over: after its readied last group that file reads the key frame
+// before, not the group before.
+TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
+{
+    const std::string path = SampleWithoutBFrames("reverse_follow_pace.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    LoggedEngine ended;
+    PlayBackOnKeyFramesAlone(path, ended);
 
     ReadiedBackward next(path, std::chrono::milliseconds(10), KeyFrameEachSecond());
     ASSERT_TRUE(next.started);
-    next.engine.SetSpeed(16.0);
-    next.Stand(16.0);
-    for (int read = -1; read != next.reads;) {
-        read = next.reads;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    StandUntilDecoded(next);
     std::atomic<int> readsAtKey{-1};
     next.log.OnShown([&](std::int64_t stampMs) {
         if (stampMs < 9000 && readsAtKey < 0)
@@ -541,6 +558,30 @@ TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
     ASSERT_NE(shown.end(), key);
     EXPECT_EQ(8000, key->stampMs);
     EXPECT_LE(readsAtKey - before, 2);
+}
+
+// Readied after a file on key frames alone, with no key frame index of its
+// own yet, a file stands on its last key frame: it reads that, not its last
+// group of 25 packets.
+TEST(ReversePace, AFileReadiedAfterOneOnKeyFramesAloneStandsOnItsLastKeyFrame)
+{
+    const std::string path = SampleWithoutBFrames("reverse_ready_at_pace.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    LoggedEngine ended;
+    PlayBackOnKeyFramesAlone(path, ended);
+
+    ReadiedBackward next(path, std::chrono::milliseconds(10));
+    ASSERT_TRUE(next.started);
+    next.engine.FollowPace(ended.engine);
+    StandUntilDecoded(next);
+    EXPECT_LE(next.reads.load(), 3);
+    next.engine.LeaveClock();
+    ASSERT_TRUE(next.log.WaitForEnd());
+    next.engine.Shutdown();
+    ended.engine.Shutdown();
+    const std::vector<HandedOver> shown = next.log.Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(9000, shown.front().stampMs);
 }
 
 // Many windows playing back share the budget: the pictures are kept smaller

@@ -635,9 +635,10 @@ void CPlayEngine::PlayBackwardOnce()
     if (PutsOffPreroll())
         return;
     // Turned fast, the first picture back is the key frame before: whole
-    // groups wait until their pace is known.
-    if (m_reverse.BlocksDecoded() == 0 && !ClockStands())
-        m_reverse.SetKeysOnly(KeyFramesComeOften(Speed()));
+    // groups wait until their pace is known. A file readied where whole
+    // groups fell behind stands on its last key frame alone.
+    if (m_reverse.BlocksDecoded() == 0)
+        m_reverse.SetKeysOnly(ClockStands() ? GroupsOutpaced() : KeyFramesComeOften(Speed()));
     NoteTurn();
     NoteTakeOver();
     if (!m_caughtUp && !std::exchange(m_aheadGaveWay, false) && !ClockStands() && m_reverse.AheadWanted(AheadLeadMs())) {
@@ -691,11 +692,10 @@ bool CPlayEngine::PassesOverLate(const PlanarPicture& picture) const
 bool CPlayEngine::GroupsOutpaced() const
 {
     const double speed = Speed();
-    std::lock_guard lock(m_mutex);
-    if (m_pace.keepsPaceBelow <= 0)
+    const GroupPace pace = Pace();
+    if (pace.keepsPaceBelow <= 0)
         return false;
-    return speed >= m_pace.keepsPaceBelow && KeyFramesComeOften(speed) &&
-           m_clock->WallUs() - m_pace.foundUs < kGroupPaceHoldsUs;
+    return speed >= pace.keepsPaceBelow && KeyFramesComeOften(speed) && ClockWallUs() - pace.foundUs < kGroupPaceHoldsUs;
 }
 
 // Faster than normal speed, key frames alone stand briefly at this speed.
@@ -715,25 +715,26 @@ std::int64_t CPlayEngine::GroupSpanMs() const
         return m_keyIntervalMs;
     const auto index = m_keyIndex ? m_keyIndex->Get() : nullptr;
     if (!index || index->entries.size() < 2)
-        return 0;
+        return m_followedSpanMs;
     return (index->entries.back().timeMs - index->entries.front().timeMs) / std::int64_t(index->entries.size() - 1);
 }
 
 void CPlayEngine::NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs)
 {
+    const std::int64_t spanMs = GroupSpanMs();
     std::lock_guard lock(m_mutex);
-    m_pace = {keepsPaceBelow, nowUs};
+    m_pace = {keepsPaceBelow, nowUs, spanMs};
 }
 
-void CPlayEngine::FollowPace(const CPlayEngine& ended)
+GroupPace CPlayEngine::Pace() const
 {
-    if (&ended == this)
-        return;
-    GroupPace pace;
-    {
-        std::lock_guard lock(ended.m_mutex);
-        pace = ended.m_pace;
-    }
+    std::lock_guard lock(m_mutex);
+    return m_pace;
+}
+
+void CPlayEngine::FollowPace(const GroupPace& pace)
+{
+    m_followedSpanMs = pace.groupSpanMs;
     std::lock_guard lock(m_mutex);
     m_pace = pace;
 }

@@ -4,6 +4,7 @@
 #include "Platform/PlayModule/Engine/FramePacer.h"
 #include "Platform/PlayModule/Engine/FrameTimeline.h"
 #include "Platform/PlayModule/Engine/FrameStepper.h"
+#include "Platform/PlayModule/Engine/GroupPace.h"
 #include "Platform/PlayModule/Engine/GroupReplay.h"
 #include "Platform/PlayModule/Output/FrameConverter.h"
 #include "Platform/PlayModule/Source/MediaSource.h"
@@ -67,9 +68,11 @@ public:
     void SetTimeSource(std::shared_ptr<ITimeSource> source);
     // Before play: reverse play starts at the end of the file.
     void StandAtEnd();
-    // A file taking over from ended goes on at the pace ended found for
-    // whole groups played back.
-    void FollowPace(const CPlayEngine& ended);
+    GroupPace Pace() const;
+    // A file taking over from ended, or readied to, goes on at the pace
+    // ended found for whole groups played back.
+    void FollowPace(const CPlayEngine& ended) { FollowPace(ended.Pace()); }
+    void FollowPace(const GroupPace& pace);
     // On a shared clock, the end of the file holds the clock until this
     // player leaves it (its next file joins first), or a bound passes.
     void SetHoldClockAtEnd(bool hold);
@@ -243,13 +246,11 @@ private:
     // timed).
     std::int64_t m_aheadLeadMs = 0;
     // Playing back faster than normal speed, whole groups are decoded only
-    // below keepsPaceBelow (0: not known yet); at or above it key frames
-    // alone, until the figure is stale. Under m_mutex.
-    struct GroupPace {
-        double keepsPaceBelow = 0;
-        std::int64_t foundUs = 0;
-    };
+    // below keepsPaceBelow; at or above it key frames alone, until the
+    // figure is stale. Under m_mutex.
     GroupPace m_pace;
+    // The group span of a pace followed: this file's until it knows its own.
+    std::atomic<std::int64_t> m_followedSpanMs{0};
     std::int64_t m_groupSpanMs = 0;  // the footage of the last whole group decoded
     std::shared_ptr<const CSharedKeyFrameIndex> m_keyIndex;
     CReverseTurns m_turn;
