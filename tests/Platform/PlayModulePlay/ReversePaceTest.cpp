@@ -500,6 +500,45 @@ TEST(ReversePace, AFileReadiedBackwardWaitsWhileAFileThatTookOverDecodesItsFirst
     readied.engine.Shutdown();
 }
 
+// At 16X a file readied while a window turned (its decoding put off) that
+// takes over before its last group is decoded does not turn: it plays back
+// in under two seconds. A file readied next decodes meanwhile.
+TEST(ReversePace, AFileTakingOverFastBeforeItsLastGroupIsDecodedLetsTheNextFileReadiedDecode)
+{
+    const std::string path = SampleWithoutBFrames("reverse_take_over_unready.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    LoggedEngine turned;
+    std::atomic<int> turnedReads{0};
+    ASSERT_TRUE(turned.engine.Start(TenMillisecondsAPacket(path, turnedReads)));
+    turned.engine.Seek(9960, true);
+    WaitUntil([&] { return !turned.log.Shown().empty(); });
+    turned.engine.SetBackward(true);
+    turned.engine.Play();
+    WaitUntil([&] { return turnedReads >= 3; });
+
+    ReadiedBackward tookOver(path, std::chrono::milliseconds(20));
+    ASSERT_TRUE(tookOver.started);
+    tookOver.engine.SetSpeed(16.0);
+    const int before = tookOver.reads;
+    tookOver.Stand(16.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(before, tookOver.reads.load());
+    tookOver.engine.LeaveClock();
+    WaitUntil([&] { return tookOver.reads > before; });
+    turned.engine.Shutdown();
+
+    ReadiedBackward next(path, std::chrono::milliseconds(0));
+    ASSERT_TRUE(next.started);
+    const int nextBefore = next.reads;
+    next.Stand();
+    WaitUntil([&] { return next.reads > nextBefore || tookOver.reads >= before + 25; });
+    // Its last group (25 packets) was still being read.
+    EXPECT_LT(tookOver.reads.load(), before + 20);
+    EXPECT_GT(next.reads.load(), nextBefore);
+    tookOver.engine.Shutdown();
+    next.engine.Shutdown();
+}
+
 namespace {
 
 // Plays path back at 16X from its end to its start, where whole groups

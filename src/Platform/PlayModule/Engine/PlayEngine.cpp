@@ -630,8 +630,10 @@ void CPlayEngine::PlayBackwardOnce()
     m_reverse.SetMayReduce(true);
     m_keepsEveryAtSpeed = true;
     m_reverse.SetPlayingBack(!ClockStands());
-    if (ClockStands())
+    if (ClockStands()) {
         MakePictureRoom();
+        m_readiedStanding = true;
+    }
     if (PutsOffPreroll())
         return;
     // Turned fast, the first picture back is the key frame before: whole
@@ -757,11 +759,12 @@ bool CPlayEngine::PutsOffPreroll()
 
 // Reverse play begun on a running clock turns while it decodes its first
 // block, and its second unless its file's start comes soon (the file
-// readied before it is wanted then).
+// readied before it is wanted then). A readied file taking over before its
+// last group was decoded does not turn: it takes over.
 void CPlayEngine::NoteTurn()
 {
     const std::uint64_t decoded = m_reverse.BlocksDecoded();
-    const bool begins = m_turn.Turning() || (decoded == 0 && !ClockStands());
+    const bool begins = m_turn.Turning() || (decoded == 0 && !ClockStands() && !m_readiedStanding);
     m_turn.Set(begins && TurnsStill(decoded));
 }
 
@@ -781,10 +784,8 @@ bool CPlayEngine::LongToPlayBack(std::int64_t wallUs) const
 void CPlayEngine::NoteTakeOver()
 {
     const std::uint64_t decoded = m_reverse.BlocksDecoded();
-    if (ClockStands()) {
-        m_readiedStanding = true;
+    if (ClockStands())
         return;
-    }
     if (std::exchange(m_readiedStanding, false)) {
         // Where the file it follows fell back to key frames alone, so does it.
         m_reverse.SetKeysOnly(GroupsOutpaced());
