@@ -28,8 +28,9 @@
 //       full runs) beside eight busy loops: the longest hold inside a file
 //       and at a change of file, of D1 windows, the fewest pictures in a
 //       wall second, the smallest share of a footage second shown, the
-//       largest spread between windows and the farthest a window stood from
-//       the group's moment, the click to the first earlier picture, in a
+//       largest spread between windows and the farthest a window (and a D1
+//       window, which alone is judged beside busy loops) stood from the
+//       group's moment, the click to the first earlier picture, in a
 //       reverse row how far forward (pressed once the day's start is
 //       reached) began from the picture each window stood on, the peak
 //       resident memory, CPU seconds per second of footage, where files were
@@ -983,6 +984,7 @@ void SetCounters(benchmark::State& state, const BENCH::PlaybackFigures& shown, c
     state.counters["second_share_min"] = shown.secondShareMin;
     state.counters["spread_ms"] = shown.spreadMs;
     state.counters["off_moment_ms"] = shown.offMomentMs;
+    state.counters["off_moment_d1_ms"] = shown.offMomentD1Ms;
     state.counters["first_back_ms"] = shown.firstBackMs;
     state.counters["forward_from_stood_ms"] = shown.forwardFromStoodMs;
     state.counters["start_skipped_ms"] = figures.longestSkipMs;

@@ -113,8 +113,8 @@ std::vector<ShownPicture> Judged(const std::vector<ShownPicture>& shown, const P
 }
 
 // The windows' footage times every 40 ms of wall time, while all of them play.
-void AddSpread(const std::vector<std::vector<ShownPicture>>& windows, const PlaybackRun& run,
-               PlaybackFigures& figures)
+void AddSpread(const std::vector<std::vector<ShownPicture>>& windows, const std::vector<bool>& d1,
+               const PlaybackRun& run, PlaybackFigures& figures)
 {
     std::int64_t from = std::numeric_limits<std::int64_t>::min();
     std::int64_t to = std::numeric_limits<std::int64_t>::max();
@@ -136,7 +136,12 @@ void AddSpread(const std::vector<std::vector<ShownPicture>>& windows, const Play
         std::sort(sorted.begin(), sorted.end());
         const double moment = sorted[sorted.size() / 2];
         figures.spreadMs = std::max(figures.spreadMs, sorted.back() - sorted.front());
-        figures.offMomentMs = std::max({figures.offMomentMs, sorted.back() - moment, moment - sorted.front()});
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            const double offMs = std::abs(footage[w] - moment);
+            figures.offMomentMs = std::max(figures.offMomentMs, offMs);
+            if (d1[w])
+                figures.offMomentD1Ms = std::max(figures.offMomentD1Ms, offMs);
+        }
     }
 }
 
@@ -147,10 +152,12 @@ PlaybackFigures MeasurePlayback(const ShownPictures& pictures, const PlaybackRun
     PlaybackFigures figures;
     figures.fpsMin = kNever;
     std::vector<std::vector<ShownPicture>> windows;
+    std::vector<bool> d1;
     double footageMs = 0;
     for (const auto& [window, all] : pictures) {
         const std::vector<ShownPicture> shown = Judged(all, run);
-        AddHolds(shown, window < run.firstLargeWindow, figures);
+        d1.push_back(window < run.firstLargeWindow);
+        AddHolds(shown, d1.back(), figures);
         figures.fpsMin = std::min(figures.fpsMin, FewestInAWallSecond(shown));
         figures.secondShareMin = std::min(figures.secondShareMin, SmallestSecondShare(shown, run));
         if (run.backward)
@@ -161,7 +168,7 @@ PlaybackFigures MeasurePlayback(const ShownPictures& pictures, const PlaybackRun
     }
     if (figures.fpsMin == kNever)
         figures.fpsMin = 0;
-    AddSpread(windows, run, figures);
+    AddSpread(windows, d1, run, figures);
     figures.footageSeconds = windows.empty() ? 0 : footageMs / 1000.0 / double(windows.size());
     return figures;
 }
@@ -192,9 +199,12 @@ std::vector<std::string> MissedGoals(const PlaybackFigures& figures, const Playb
     const bool normalSpeed = run.speed == 1;
     const double frameMs = 1000.0 / run.fps;
     if (run.busy) {
+        // Beside busy loops the D1 windows are judged: 1080p H.265 decodes
+        // slower than fast play shows its key frames there.
         check("D1 hold ms", figures.holdD1Ms, kBusyHoldMs, true);
         if (run.sync)
-            check("off the group's moment ms", figures.offMomentMs, normalSpeed ? kBusyHoldMs : kKeyIntervalMs, true);
+            check("D1 off the group's moment ms", figures.offMomentD1Ms, normalSpeed ? kBusyHoldMs : kKeyIntervalMs,
+                  true);
     } else {
         // At 1X two frame intervals; faster, a fifth of a second.
         const double holdMs = normalSpeed ? 2 * frameMs : 200;

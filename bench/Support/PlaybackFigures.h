@@ -37,6 +37,7 @@ struct PlaybackFigures {
     double secondShareMin = 1;    // smallest share of a footage second's frames shown, of the seconds played through
     double spreadMs = 0;          // largest spread of the windows' footage times at one wall time
     double offMomentMs = 0;       // farthest a window stood from the group's moment (the windows' median)
+    double offMomentD1Ms = 0;     // the same of the D1 windows
     double firstBackMs = 0;       // click to an earlier picture than the one shown, in the slowest window
     double forwardFromStoodMs = -1;  // forward after reverse: farthest a window's first picture lay from where it stood (-1: not tried)
     double footageSeconds = 0;    // footage played, the mean of the windows

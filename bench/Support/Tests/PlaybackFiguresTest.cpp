@@ -64,7 +64,24 @@ TEST(PlaybackFigures, SpreadCountsWindowsAheadAsWellAsBehind)
     const PlaybackFigures figures = MeasurePlayback(pictures, ForwardRun(true));
     EXPECT_DOUBLE_EQ(figures.spreadMs, 200);
     EXPECT_DOUBLE_EQ(figures.offMomentMs, 200);
+    EXPECT_DOUBLE_EQ(figures.offMomentD1Ms, 200);
     EXPECT_FALSE(MissedGoals(figures, ForwardRun(true), 500).empty());
+}
+
+TEST(PlaybackFigures, BesideBusyLoopsOnlyTheD1WindowsAreHeldToTheGroupsMoment)
+{
+    // The 1080p window (2) stands 3 s behind the two D1 windows at 16X.
+    const ShownPictures pictures{{0, Played(3000, 7000, 0)}, {1, Played(3000, 7000, 0)}, {2, Played(0, 4000, 0)}};
+    PlaybackRun run = ForwardRun(true);
+    run.speed = 16;
+    run.busy = true;
+    run.firstLargeWindow = 2;
+    const PlaybackFigures figures = MeasurePlayback(pictures, run);
+    EXPECT_DOUBLE_EQ(figures.offMomentMs, 3000);
+    EXPECT_DOUBLE_EQ(figures.offMomentD1Ms, 0);
+    EXPECT_TRUE(MissedGoals(figures, run, 500).empty());
+    run.firstLargeWindow = 3;
+    EXPECT_EQ(MissedGoals(MeasurePlayback(pictures, run), run, 500).size(), 1u);
 }
 
 TEST(PlaybackFigures, ReverseTimesTheClickToTheFirstEarlierPictureAndJudgesHoldsFromIt)
