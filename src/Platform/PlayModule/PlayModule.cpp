@@ -472,10 +472,8 @@ int CPlayModule::Preroll()
     standing->SetSpeed(m_engine->Speed());
     if (m_engine->IsBackward())
         m_engine->StandAtEnd();
-    {
-        std::lock_guard lock(m_mutex);
-        m_engine->FollowPace(std::exchange(m_followedPace, {}));
-    }
+    if (const GroupPace pace = TakeFollowedPace(); pace.keepsPaceBelow > 0)
+        m_engine->FollowPace(pace);
     m_engine->JoinClock(standing, 0);
     {
         std::lock_guard lock(m_mutex);
@@ -493,6 +491,12 @@ int CPlayModule::FollowPaceOf(CPlayModule* playing)
     std::lock_guard lock(m_mutex);
     m_followedPace = pace;
     return 1;
+}
+
+GroupPace CPlayModule::TakeFollowedPace()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_followedPace, {});
 }
 
 int CPlayModule::PlayIfPrerolled(CPlayModule* after)

@@ -175,6 +175,7 @@ private:
     // A local time of the recording's days as milliseconds since 1970.
     std::int64_t RecordingLocalMs(const _SYSTEMTIME& time);
     std::int64_t ToFileMs(unsigned int time) const;
+    GroupPace TakeFollowedPace();
 
     IPlayModuleListener* m_listener;
     std::string m_path;
