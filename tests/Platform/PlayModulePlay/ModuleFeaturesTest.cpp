@@ -1160,6 +1160,26 @@ TEST_F(ModuleFeatures, AReadiedFileStandsWithItsFirstFramesDecoded)
     EXPECT_NEAR(16 + 52, int(frames[0].numberBlock), 4) << "the colour set while it stood is not shown";
 }
 
+// Readied to play at 4X, a file stands with the next picture that speed
+// shows decoded too: play shows it without waiting for the frames between.
+TEST_F(ModuleFeatures, AFileReadiedToPlayFastStandsWithTheNextPictureItShowsDecoded)
+{
+    const std::string path = TempPath("standing_fast.mp4");
+    ASSERT_TRUE(MakeTwoSecondsFrom(path, "10:00:00"));
+    ASSERT_EQ(1, module->Open(path.c_str()));
+    ASSERT_EQ(1, module->SetSpeed(4.0f));
+    ASSERT_EQ(1, module->Preroll());
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.videoBlocks >= 5; }, std::chrono::seconds(5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int readStanding = listener.videoBlocks;
+    ASSERT_EQ(1, module->PlayIfPrerolled());
+    ASSERT_TRUE(listener.WaitForFrames(2));
+    const auto frames = listener.Frames();
+    EXPECT_EQ(0, frames[0].stampMs);
+    EXPECT_EQ(4 * kFrameMs, frames[1].stampMs);
+    EXPECT_EQ(readStanding, frames[1].videoBlocksRead) << "the picture 4X shows next was decoded after play began";
+}
+
 // A next file that is slow to come holds the others for a fifth of a second
 // at most: then the group plays on.
 TEST_F(ModuleFeatures, ANextFileSlowToOpenHoldsTheGroupBriefly)

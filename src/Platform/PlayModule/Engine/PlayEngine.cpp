@@ -1267,11 +1267,16 @@ bool CPlayEngine::KeyFrameOnTheWay(std::int64_t momentMs) const
 // shown: play goes on from the picture it stood on with the next frame.
 bool CPlayEngine::PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const
 {
+    return m_pacer.ShownRecently() && !KeptAtSpeed(frame, timeMs);
+}
+
+bool CPlayEngine::KeptAtSpeed(const AVFrame& frame, std::int64_t timeMs) const
+{
     const std::int64_t keepEvery = std::max(1, int(Speed()));
-    if (keepEvery == 1 || frame.key_frame || !m_pacer.ShownRecently())
-        return false;
+    if (keepEvery == 1 || frame.key_frame)
+        return true;
     const std::int64_t frameMs = FrameDurationMs(frame);
-    return (timeMs + frameMs / 2) / frameMs % keepEvery != 0;
+    return (timeMs + frameMs / 2) / frameMs % keepEvery == 0;
 }
 
 // Forward, a group member drops late frames at any speed to keep the
@@ -1370,8 +1375,23 @@ void CPlayEngine::PrepareFrame(const AVFrame& frame)
 // first are decoded too: play then starts without the decoder's start-up.
 void CPlayEngine::DecodeAheadWhileStanding()
 {
-    while (m_decoded.size() < kFramesDecodedStanding && !m_sourceEnded && !RequestQueued() && FeedDecoder()) {
+    // A file readied to play faster than 1X decodes on to the next picture
+    // its speed shows: once it plays, decoding the frames passed over
+    // before it would hold the first picture (a 1080p window as every
+    // window changes file).
+    const bool readiedFast = m_presentedMs == INT64_MIN && int(Speed()) > 1;
+    const std::size_t wanted = readiedFast ? 1 : kFramesDecodedStanding;
+    while (m_decoded.size() < wanted && !m_sourceEnded && !RequestQueued() && FeedDecoder()) {
+        if (readiedFast)
+            DropPassedOverAtSpeed();
     }
+}
+
+void CPlayEngine::DropPassedOverAtSpeed()
+{
+    while (!m_decoded.empty() && !AwaitingTime() &&
+           !KeptAtSpeed(*m_decoded.front(), FrameTimeMs(*m_decoded.front())))
+        m_decoded.pop_front();
 }
 
 // Standing, the pictures to come get their room now: once play goes on,

@@ -175,6 +175,7 @@ private:
     bool KeyFrameOnTheWay(std::int64_t momentMs) const;
     bool ShouldDropLate(std::int64_t timeMs, bool key);
     bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
+    bool KeptAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
     bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
     bool PassesOverLate(const PlanarPicture& picture) const;
     bool GroupsOutpaced() const;
@@ -194,6 +195,7 @@ private:
     bool Prepared(const AVFrame& frame) const;
     bool MakePicture(const AVFrame& frame, PlanarPicture& out);
     void DecodeAheadWhileStanding();
+    void DropPassedOverAtSpeed();
     void MakePictureRoom();
     void ShowPicture(const PlanarPicture& picture) override;
     void HandOverShown();
