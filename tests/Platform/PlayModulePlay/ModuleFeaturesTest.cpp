@@ -1178,6 +1178,21 @@ TEST_F(ModuleFeatures, AFileReadiedToPlayFastStandsWithTheNextPictureItShowsDeco
     EXPECT_EQ(0, frames[0].stampMs);
     EXPECT_EQ(4 * kFrameMs, frames[1].stampMs);
     EXPECT_EQ(readStanding, frames[1].videoBlocksRead) << "the picture 4X shows next was decoded after play began";
+
+    // Set back to 1X before it plays, it shows every frame from its start.
+    module->Close();
+    listener.ClearFrames();
+    CPlayModule slower(&listener);
+    ASSERT_EQ(1, slower.Open(path.c_str()));
+    ASSERT_EQ(1, slower.SetSpeed(4.0f));
+    ASSERT_EQ(1, slower.Preroll());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(1, slower.SetSpeed(1.0f));
+    ASSERT_EQ(1, slower.PlayIfPrerolled());
+    ASSERT_TRUE(listener.WaitForFrames(6));
+    const auto every = listener.Frames();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(i * kFrameMs, every[i].stampMs);
 }
 
 // A next file that is slow to come holds the others for a fifth of a second

@@ -591,6 +591,7 @@ void CPlayEngine::FinishCommand(const Command& command)
 
 void CPlayEngine::PlayForwardOnce()
 {
+    DecodeAgainWhatStandingPassedOver();
     AVFramePtr frame = NextFrame();
     if (!frame) {
         ReachedEndPlaying(false);
@@ -1390,8 +1391,21 @@ void CPlayEngine::DecodeAheadWhileStanding()
 void CPlayEngine::DropPassedOverAtSpeed()
 {
     while (!m_decoded.empty() && !AwaitingTime() &&
-           !KeptAtSpeed(*m_decoded.front(), FrameTimeMs(*m_decoded.front())))
+           !KeptAtSpeed(*m_decoded.front(), FrameTimeMs(*m_decoded.front()))) {
         m_decoded.pop_front();
+        m_passedOverStanding = true;
+    }
+}
+
+// Readied for fast play but played at 1X or slower: the frames passed over
+// while it stood are decoded again, after the first one shown.
+void CPlayEngine::DecodeAgainWhatStandingPassedOver()
+{
+    if (!m_passedOverStanding || ClockStands() || m_presentedMs == INT64_MIN)
+        return;
+    m_passedOverStanding = false;
+    if (int(Speed()) <= 1)
+        RestartDecodingAfter(m_presentedMs);
 }
 
 // Standing, the pictures to come get their room now: once play goes on,
@@ -1478,6 +1492,7 @@ void CPlayEngine::ResetDecoding()
     m_audio.Flush();
     m_decoded.clear();
     m_held.reset();
+    m_passedOverStanding = false;
     m_sourceEnded = false;
     m_catchUp = false;
     m_lastKeyFedMs = INT64_MIN;
@@ -1510,8 +1525,13 @@ void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
 void CPlayEngine::RepositionAfterReverse()
 {
     m_reverse.Repositioned();
-    RestartDecodingAt(m_currentMs);
-    m_seekTarget.DropThrough(m_currentMs);
+    RestartDecodingAfter(m_currentMs);
+}
+
+void CPlayEngine::RestartDecodingAfter(std::int64_t timeMs)
+{
+    RestartDecodingAt(timeMs);
+    m_seekTarget.DropThrough(timeMs);
 }
 
 int CPlayEngine::KeepsEvery() const

@@ -196,6 +196,7 @@ private:
     bool MakePicture(const AVFrame& frame, PlanarPicture& out);
     void DecodeAheadWhileStanding();
     void DropPassedOverAtSpeed();
+    void DecodeAgainWhatStandingPassedOver();
     void MakePictureRoom();
     void ShowPicture(const PlanarPicture& picture) override;
     void HandOverShown();
@@ -208,6 +209,7 @@ private:
     void DoSeek(std::int64_t timeMs, bool exact);
     void ResetDecoding();
     void RestartDecodingAt(std::int64_t timeMs) override;
+    void RestartDecodingAfter(std::int64_t timeMs);
     void RepositionAfterReverse();
     bool AheadInterrupted() override;
     int KeepsEvery() const override;
@@ -274,6 +276,7 @@ private:
     CFrameTimeline m_timeline;
     CFramePacer m_pacer;
     std::int64_t m_presentedMs = INT64_MIN;
+    bool m_passedOverStanding = false;  // readied for fast play, frames after the held one were dropped
     std::uint64_t m_framesDecoded = 0;  // numbers the frames (in their opaque field)
     std::uint64_t m_preparedFrame = 0;  // the frame made into the spare picture, 0: none
     unsigned m_preparedColors = 0;
