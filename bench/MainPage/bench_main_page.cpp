@@ -30,7 +30,7 @@
 //       wall second, the smallest share of a footage second shown, the
 //       largest spread between windows and the farthest a window (and a D1
 //       window, which alone is judged beside busy loops) stood from the
-//       group's moment, the click to the first earlier picture, in a
+//       group's moment (forward after play's first half second), the click to the first earlier picture, in a
 //       reverse row how far forward (pressed once the day's start is
 //       reached) began from the picture each window stood on, the peak
 //       resident memory, CPU seconds per second of footage, where files were

@@ -124,6 +124,9 @@ void AddSpread(const std::vector<std::vector<ShownPicture>>& windows, const std:
         from = std::max(from, shown.front().wallUs);
         to = std::min(to, shown.back().wallUs);
     }
+    // Forward, as for the pictures a second, play's start-up is not judged.
+    if (!run.backward)
+        from += kStartUpUs;
     std::vector<std::size_t> at(windows.size(), 0);
     std::vector<double> footage(windows.size());
     for (std::int64_t t = from; t <= to; t += kSampleUs) {

@@ -68,6 +68,19 @@ TEST(PlaybackFigures, SpreadCountsWindowsAheadAsWellAsBehind)
     EXPECT_FALSE(MissedGoals(figures, ForwardRun(true), 500).empty());
 }
 
+TEST(PlaybackFigures, ForwardTheStartUpIsNotHeldToTheGroupsMoment)
+{
+    // Window 1 starts two frames late and catches up within 0.2 s.
+    std::vector<ShownPicture> late = Played(0, 200, 80000);
+    const std::vector<ShownPicture> after = Played(200, 4000, 200000);
+    late.insert(late.end(), after.begin(), after.end());
+    const ShownPictures pictures{{0, Played(0, 4000, 0)}, {1, late}, {2, Played(0, 4000, 0)}};
+    EXPECT_DOUBLE_EQ(MeasurePlayback(pictures, ForwardRun(true)).offMomentMs, 0);
+    // Later on, a window that stands 80 ms is.
+    const ShownPictures laterOn{{0, Played(0, 4000, 0)}, {1, Played(0, 4000, 0, 2000, 80000)}, {2, Played(0, 4000, 0)}};
+    EXPECT_GT(MeasurePlayback(laterOn, ForwardRun(true)).offMomentMs, 40);
+}
+
 TEST(PlaybackFigures, BesideBusyLoopsOnlyTheD1WindowsAreHeldToTheGroupsMoment)
 {
     // The 1080p window (2) stands 3 s behind the two D1 windows at 16X.
