@@ -9,9 +9,16 @@
 #include "PlayManager/PlayManager.h"
 #include "PlayManager/PlayObject.h"
 
-CNextFileReadier::CNextFileReadier(boost::shared_ptr<CPlayManager> manager)
-    : m_manager(std::move(manager)), m_thread([this] { Run(); })
+namespace {
+
+constexpr int kOpeningThreads = 4;
+
+}  // namespace
+
+CNextFileReadier::CNextFileReadier(boost::shared_ptr<CPlayManager> manager) : m_manager(std::move(manager))
 {
+    for (int i = 0; i < kOpeningThreads; ++i)
+        m_threads.emplace_back([this] { Run(); });
 }
 
 CNextFileReadier::~CNextFileReadier()
@@ -22,7 +29,8 @@ CNextFileReadier::~CNextFileReadier()
         m_jobs.clear();
     }
     m_wake.notify_all();
-    m_thread.join();
+    for (std::thread& thread : m_threads)
+        thread.join();
 }
 
 void CNextFileReadier::Run()

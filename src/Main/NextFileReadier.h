@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -18,7 +19,8 @@ class CPlayObject;
 class IPlayObjectListener;
 
 // The next file of each shown window, opened ahead of its boundary on a
-// thread of its own and prerolled (forward its first frame decoded, backward
+// few threads of its own (all windows change file at once, at 16X a file
+// plays in well under a second) and prerolled (forward its first frame decoded, backward
 // its last group from its end), so the change of file costs what a frame does. At most one file
 // a window. Used on the play loop; the opening thread owns nothing else.
 class CNextFileReadier {
@@ -69,5 +71,5 @@ private:
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     bool m_quit = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
