@@ -1160,27 +1160,35 @@ TEST_F(ModuleFeatures, AReadiedFileStandsWithItsFirstFramesDecoded)
     EXPECT_NEAR(16 + 52, int(frames[0].numberBlock), 4) << "the colour set while it stood is not shown";
 }
 
-// Readied to play at 4X, a file stands with the next picture that speed
-// shows decoded too: play shows it without waiting for the frames between.
+// Readied to play at 4X, or raised to 4X while it stands, a file stands with
+// the next picture that speed shows decoded too: play shows it without
+// waiting for the frames between.
 TEST_F(ModuleFeatures, AFileReadiedToPlayFastStandsWithTheNextPictureItShowsDecoded)
 {
     const std::string path = TempPath("standing_fast.mp4");
     ASSERT_TRUE(MakeTwoSecondsFrom(path, "10:00:00"));
-    ASSERT_EQ(1, module->Open(path.c_str()));
-    ASSERT_EQ(1, module->SetSpeed(4.0f));
-    ASSERT_EQ(1, module->Preroll());
-    ASSERT_TRUE(listener.WaitFor([&] { return listener.videoBlocks >= 5; }, std::chrono::seconds(5)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int readStanding = listener.videoBlocks;
-    ASSERT_EQ(1, module->PlayIfPrerolled());
-    ASSERT_TRUE(listener.WaitForFrames(2));
-    const auto frames = listener.Frames();
-    EXPECT_EQ(0, frames[0].stampMs);
-    EXPECT_EQ(4 * kFrameMs, frames[1].stampMs);
-    EXPECT_EQ(readStanding, frames[1].videoBlocksRead) << "the picture 4X shows next was decoded after play began";
+    for (const bool raisedStanding : {false, true}) {
+        SCOPED_TRACE(raisedStanding ? "raised to 4X standing" : "readied at 4X");
+        listener.ClearFrames();
+        CPlayModule fast(&listener);
+        ASSERT_EQ(1, fast.Open(path.c_str()));
+        ASSERT_EQ(1, fast.SetSpeed(raisedStanding ? 1.0f : 4.0f));
+        const int blocksBefore = listener.videoBlocks;
+        ASSERT_EQ(1, fast.Preroll());
+        ASSERT_TRUE(listener.WaitFor([&] { return listener.videoBlocks >= blocksBefore + 3; }, std::chrono::seconds(5)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(1, fast.SetSpeed(4.0f));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int readStanding = listener.videoBlocks;
+        ASSERT_EQ(1, fast.PlayIfPrerolled());
+        ASSERT_TRUE(listener.WaitForFrames(2));
+        const auto frames = listener.Frames();
+        EXPECT_EQ(0, frames[0].stampMs);
+        EXPECT_EQ(4 * kFrameMs, frames[1].stampMs);
+        EXPECT_EQ(readStanding, frames[1].videoBlocksRead) << "the picture 4X shows next was decoded after play began";
+    }
 
     // Set back to 1X before it plays, it shows every frame from its start.
-    module->Close();
     listener.ClearFrames();
     CPlayModule slower(&listener);
     ASSERT_EQ(1, slower.Open(path.c_str()));

@@ -243,6 +243,7 @@ bool CPlayEngine::SetSpeed(double speed)
     if (ClockOwner())
         m_clock->SetSpeed(speed);
     m_ownClock->SetSpeed(speed);
+    m_wake.notify_all();
     return true;
 }
 
@@ -1180,8 +1181,14 @@ void CPlayEngine::DecodeAudio(MediaPacket& packet,
 bool CPlayEngine::WaitUntilDue(std::int64_t timeMs, bool* dueAtOnce)
 {
     std::unique_lock lock(m_mutex);
+    // A file readied forward leaves the wait when its speed is set while it
+    // stands: it decodes ahead again for that speed.
+    const bool standsReadied = !m_backward && m_presentedMs == INT64_MIN;
+    const double speed = m_clock->Speed();
     for (bool first = true;; first = false) {
         if (m_quit || !m_commands.empty() || m_paused || !m_playRequested)
+            return false;
+        if (standsReadied && m_clock->Speed() != speed)
             return false;
         const std::int64_t waitUs =
             CFramePacer::UsUntilDue(*m_clock, ClockOwner(), ClockTime(timeMs));
@@ -1382,6 +1389,8 @@ void CPlayEngine::DecodeAheadWhileStanding()
     // window changes file).
     const bool readiedFast = m_presentedMs == INT64_MIN && int(Speed()) > 1;
     const std::size_t wanted = readiedFast ? 1 : kFramesDecodedStanding;
+    if (readiedFast)
+        DropPassedOverAtSpeed();
     while (m_decoded.size() < wanted && !m_sourceEnded && !RequestQueued() && FeedDecoder()) {
         if (readiedFast)
             DropPassedOverAtSpeed();
