@@ -5,6 +5,7 @@
 #include "TestClocks.h"
 
 #include "Base/SFDateTime.h"
+#include "Platform/PlayModule/Engine/PlayingEngines.h"
 #include "Platform/PlayModule/PlayModule.h"
 #include "Platform/PlayModule/Support/SampleFolder.h"
 
@@ -1201,6 +1202,34 @@ TEST_F(ModuleFeatures, AFileReadiedToPlayFastStandsWithTheNextPictureItShowsDeco
     const auto every = listener.Frames();
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(i * kFrameMs, every[i].stampMs);
+}
+
+// Closed after reverse play while another file plays, a file leaves the
+// heap's trim (it stalls every decoding thread) until no file plays.
+TEST_F(ModuleFeatures, AFileClosedAfterReversePlayTrimsTheHeapOnceNoFilePlays)
+{
+    SampleSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.frames = 250;
+    spec.bFrames = 0;
+    const std::string path = TempPath("trim.mp4");
+    ASSERT_TRUE(MakeSample(path, spec));
+    ASSERT_EQ(1, module->Open(path.c_str()));
+    ASSERT_EQ(1, module->Play(nullptr));
+    RecordingListener backListener;
+    CPlayModule back(&backListener);
+    ASSERT_EQ(1, back.Open(path.c_str()));
+    ASSERT_EQ(1, back.Play(nullptr));
+    ASSERT_TRUE(backListener.WaitFor([&] { return backListener.LastFrame().stampMs >= 400; }));
+    ASSERT_EQ(1, back.PlayBackward());
+    ASSERT_TRUE(backListener.WaitFor([&] { return backListener.LastFrame().stampMs < 400; }));
+    const unsigned trims = CPlayingEngines::TrimsGiven();
+    back.Close();
+    EXPECT_EQ(trims, CPlayingEngines::TrimsGiven()) << "trimmed while another file plays";
+    ASSERT_EQ(1, module->Pause());
+    EXPECT_TRUE(listener.WaitFor([&] { return CPlayingEngines::TrimsGiven() == trims + 1; }))
+        << "the trim owed was not given once no file plays";
 }
 
 // A next file that is slow to come holds the others for a fifth of a second

@@ -139,6 +139,7 @@ void CPlayEngine::Shutdown()
     m_done.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    m_playing.Set(false);
     ReleaseReverse();
     m_counted.reset();
 }
@@ -451,6 +452,7 @@ void CPlayEngine::Run()
     if (m_reportTimes && m_listener)
         m_listener->OnFileTimeDone(m_owner, m_reportStart, m_reportEnd);
     for (;;) {
+        m_playing.Set(IsPlaying() && !ClockStands());
         std::optional<Command> command;
         if (!WaitForWork(command))
             return;
@@ -495,7 +497,7 @@ void CPlayEngine::ReleaseReverse()
         return;
     m_reverse.Release();
     m_reverseBytes = 0;
-    SF_SOFT_BASE::CSFSystem::GiveBackFreedMemory();
+    m_playing.GiveBackFreedMemory();
 }
 
 bool CPlayEngine::WaitForWork(std::optional<Command>& command)

@@ -13,6 +13,7 @@
 #include "Platform/PlayModule/Output/ShownPictures.h"
 #include "Platform/PlayModule/Engine/PlayClock.h"
 #include "Platform/PlayModule/Engine/ReversePlay.h"
+#include "Platform/PlayModule/Engine/PlayingEngines.h"
 #include "Platform/PlayModule/Engine/ReverseTurns.h"
 #include "Platform/PlayModule/Engine/SeekTarget.h"
 #include "Platform/PlayModule/PlayModuleTypes.h"
@@ -259,6 +260,7 @@ private:
     std::shared_ptr<const CSharedKeyFrameIndex> m_keyIndex;
     CReverseTurns m_turn;
     CReverseTurns m_takingOver;
+    CPlayingEngines m_playing;
     bool m_readiedStanding = false;  // played back on a standing clock: a file readied to take over
     // Playing back (not stepping): blocks keep every so many frames at the
     // speed. Play thread only.
