@@ -378,7 +378,7 @@ TEST_F(PlayProtocol, OnlyShownFilesOfADayAndTheirNextOnesOpenAndTheNextIsReadyBe
     }
     EXPECT_EQ(readied, (std::set<std::string>{"Open /rec/ch0_1.kvx", "Open /rec/ch1_1.kvx", "Open /rec/ch2_1.kvx"}));
     // Each shown file holds a synchronised group at its end until its next one joins.
-    EXPECT_EQ(engine.Total("HoldGroupAtEnd 1"), 3);
+    EXPECT_TRUE(Reaches("HoldGroupAtEnd 1", 3));
     // Yet the time line shows every file of the day.
     for (int i = 0; i < 3; ++i) {
         const UISF_Channel* row = page->GetMainTimeLine()->GetPlayProgressPanel()->GetChannelRecord(Window(i));
