@@ -1,5 +1,7 @@
 #include "Base/SFSystem.h"
 
+#include "Base/HeapTrim.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -63,6 +65,11 @@ void CSFSystem::ReturnFreedMemoryEagerly()
 // Under a sanitizer glibc's trim would set up glibc's own heap on whichever
 // threads call it first, racing, and break its bookkeeping at thread exit.
 void CSFSystem::GiveBackFreedMemory()
+{
+    CHeapTrim::GiveBack();
+}
+
+void CSFSystem::TrimHeapNow()
 {
 #ifdef LUMIVEX_GLIBC_HEAP
     malloc_trim(0);

@@ -22,10 +22,13 @@ public:
     // Blocks up to kHeapBlockBytes (a D1 picture, a decoder's tables) come
     // from the heap.
     static void ReturnFreedMemoryEagerly();
-    // Hands the heap's free memory back to the system now (after a large
-    // release: a closed player, a finished check). Nothing under a
-    // sanitizer, whose allocator holds the heap.
+    // Hands the heap's free memory back to the system after a large release
+    // (a closed player, a finished check): now, or once no player plays
+    // (CHeapTrim).
     static void GiveBackFreedMemory();
+    // The trim itself. Nothing under a sanitizer, whose allocator holds the
+    // heap.
+    static void TrimHeapNow();
 };
 
 }  // namespace SF_SOFT_BASE

@@ -4,8 +4,9 @@
 #include "SampleFiles.h"
 #include "TestClocks.h"
 
+#include "Base/HeapTrim.h"
 #include "Base/SFDateTime.h"
-#include "Platform/PlayModule/Engine/PlayingEngines.h"
+#include "Base/SFSystem.h"
 #include "Platform/PlayModule/PlayModule.h"
 #include "Platform/PlayModule/Support/SampleFolder.h"
 
@@ -1224,11 +1225,13 @@ TEST_F(ModuleFeatures, AFileClosedAfterReversePlayTrimsTheHeapOnceNoFilePlays)
     ASSERT_TRUE(backListener.WaitFor([&] { return backListener.LastFrame().stampMs >= 400; }));
     ASSERT_EQ(1, back.PlayBackward());
     ASSERT_TRUE(backListener.WaitFor([&] { return backListener.LastFrame().stampMs < 400; }));
-    const unsigned trims = CPlayingEngines::TrimsGiven();
+    const unsigned trims = SF_SOFT_BASE::CHeapTrim::TrimsGiven();
     back.Close();
-    EXPECT_EQ(trims, CPlayingEngines::TrimsGiven()) << "trimmed while another file plays";
+    // A page's trim (its files closed) waits too.
+    SF_SOFT_BASE::CSFSystem::GiveBackFreedMemory();
+    EXPECT_EQ(trims, SF_SOFT_BASE::CHeapTrim::TrimsGiven()) << "trimmed while another file plays";
     ASSERT_EQ(1, module->Pause());
-    EXPECT_TRUE(listener.WaitFor([&] { return CPlayingEngines::TrimsGiven() == trims + 1; }))
+    EXPECT_TRUE(listener.WaitFor([&] { return SF_SOFT_BASE::CHeapTrim::TrimsGiven() == trims + 1; }))
         << "the trim owed was not given once no file plays";
 }
 

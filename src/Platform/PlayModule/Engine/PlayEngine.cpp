@@ -497,7 +497,7 @@ void CPlayEngine::ReleaseReverse()
         return;
     m_reverse.Release();
     m_reverseBytes = 0;
-    m_playing.GiveBackFreedMemory();
+    m_playing.GiveBack();
 }
 
 bool CPlayEngine::WaitForWork(std::optional<Command>& command)

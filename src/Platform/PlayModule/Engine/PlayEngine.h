@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/HeapTrim.h"
 #include "Platform/PlayModule/Engine/DecoderThreads.h"
 #include "Platform/PlayModule/Engine/FramePacer.h"
 #include "Platform/PlayModule/Engine/FrameTimeline.h"
@@ -13,7 +14,6 @@
 #include "Platform/PlayModule/Output/ShownPictures.h"
 #include "Platform/PlayModule/Engine/PlayClock.h"
 #include "Platform/PlayModule/Engine/ReversePlay.h"
-#include "Platform/PlayModule/Engine/PlayingEngines.h"
 #include "Platform/PlayModule/Engine/ReverseTurns.h"
 #include "Platform/PlayModule/Engine/SeekTarget.h"
 #include "Platform/PlayModule/PlayModuleTypes.h"
@@ -260,7 +260,7 @@ private:
     std::shared_ptr<const CSharedKeyFrameIndex> m_keyIndex;
     CReverseTurns m_turn;
     CReverseTurns m_takingOver;
-    CPlayingEngines m_playing;
+    SF_SOFT_BASE::CHeapTrim::Player m_playing;
     bool m_readiedStanding = false;  // played back on a standing clock: a file readied to take over
     // Playing back (not stepping): blocks keep every so many frames at the
     // speed. Play thread only.
