@@ -1147,17 +1147,17 @@ TEST_F(ModuleFeatures, AReadiedFileStandsWithItsFirstFramesDecoded)
     ASSERT_TRUE(MakeTwoSecondsFrom(path, "10:00:00"));
     ASSERT_EQ(1, module->Open(path.c_str()));
     ASSERT_EQ(1, module->Preroll());
-    ASSERT_TRUE(listener.WaitFor([&] { return listener.videoBlocks >= 3; }, std::chrono::seconds(5)))
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.videoBlocks >= 5; }, std::chrono::seconds(5)))
         << "it stands with its first frame alone decoded";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int readStanding = listener.videoBlocks;
     ASSERT_EQ(1, module->SetColor(90, 64, 64, 64));
     ASSERT_EQ(1, module->PlayIfPrerolled());
-    ASSERT_TRUE(listener.WaitForFrames(3));
+    ASSERT_TRUE(listener.WaitForFrames(5));
     const auto frames = listener.Frames();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(i * kFrameMs, frames[i].stampMs);
-    EXPECT_EQ(readStanding, frames[2].videoBlocksRead) << "its first frames were decoded after play began";
+    EXPECT_EQ(readStanding, frames[4].videoBlocksRead) << "its first frames were decoded after play began";
     // Brighter: the frame-number block of frame 0 is lifted by (90 - 64) * 2.
     EXPECT_NEAR(16 + 52, int(frames[0].numberBlock), 4) << "the colour set while it stood is not shown";
 }

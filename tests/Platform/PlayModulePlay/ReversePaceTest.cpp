@@ -237,9 +237,9 @@ struct LoggedEngine {
 // A file readied backward, its packets read counted (each costing
 // packetCost): Stand() puts it at its end on a paused clock, where it
 // decodes its last group.
-struct ReadiedBackward {
-    ReadiedBackward(const std::string& path, std::chrono::milliseconds packetCost,
-                    std::shared_ptr<CSharedKeyFrameIndex> index = nullptr)
+struct ReadiedFile {
+    ReadiedFile(const std::string& path, std::chrono::milliseconds packetCost,
+                std::shared_ptr<CSharedKeyFrameIndex> index = nullptr, bool backward = true)
     {
         if (index)
             engine.SetKeyFrameIndex(std::move(index));
@@ -247,6 +247,8 @@ struct ReadiedBackward {
             ++reads;
             std::this_thread::sleep_for(packetCost);
         }));
+        if (!backward)
+            return;
         engine.SetBackward(true);
         engine.StandAtEnd();
     }
@@ -431,7 +433,7 @@ namespace {
 // A window turned back at turnMs decodes its group while the file readied
 // before another window's file (its last group, on a standing clock) waits:
 // they do not share the cores at the turn.
-void ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(std::int64_t turnMs)
+void ExpectAFileReadiedFileToWaitWhileAWindowTurnsAt(std::int64_t turnMs)
 {
     const std::string path = SampleWithoutBFrames("reverse_turn_first.mp4", 160, 120, 250, 25);
     ASSERT_FALSE(path.empty());
@@ -441,7 +443,7 @@ void ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(std::int64_t turnMs)
     ASSERT_TRUE(turned.engine.Start(TenMillisecondsAPacket(path, turnedReads)));
     turned.engine.Seek(turnMs, true);
     WaitUntil([&] { return !turned.log.Shown().empty(); });
-    ReadiedBackward readied(path, std::chrono::milliseconds(0));
+    ReadiedFile readied(path, std::chrono::milliseconds(0));
     ASSERT_TRUE(readied.started);
 
     turned.engine.SetBackward(true);
@@ -461,21 +463,21 @@ void ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(std::int64_t turnMs)
 
 }  // namespace
 
-TEST(ReversePace, AFileReadiedBackwardWaitsWhileAWindowTurns)
+TEST(ReversePace, AFileReadiedFileWaitsWhileAWindowTurns)
 {
-    ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(9960);
+    ExpectAFileReadiedFileToWaitWhileAWindowTurnsAt(9960);
     // Near its start too, where the window's file plays back in a few seconds.
-    ExpectAFileReadiedBackwardToWaitWhileAWindowTurnsAt(2960);
+    ExpectAFileReadiedFileToWaitWhileAWindowTurnsAt(2960);
 }
 
 // A file readied backward (standing at its end, its last group decoded)
 // takes over a window's play and decodes the group before at once; a file
 // readied next meanwhile waits for that group rather than share the cores.
-TEST(ReversePace, AFileReadiedBackwardWaitsWhileAFileThatTookOverDecodesItsFirstGroupAhead)
+TEST(ReversePace, AFileReadiedFileWaitsWhileAFileThatTookOverDecodesItsFirstGroupAhead)
 {
     const std::string path = SampleWithoutBFrames("reverse_take_over.mp4", 160, 120, 250, 25);
     ASSERT_FALSE(path.empty());
-    ReadiedBackward tookOver(path, std::chrono::milliseconds(10));
+    ReadiedFile tookOver(path, std::chrono::milliseconds(10));
     ASSERT_TRUE(tookOver.started);
     tookOver.Stand();
     // Its last group decoded: no packet read for 200 ms.
@@ -487,13 +489,40 @@ TEST(ReversePace, AFileReadiedBackwardWaitsWhileAFileThatTookOverDecodesItsFirst
     tookOver.engine.LeaveClock();
     WaitUntil([&] { return tookOver.reads > before; });
 
-    ReadiedBackward readied(path, std::chrono::milliseconds(0));
+    ReadiedFile readied(path, std::chrono::milliseconds(0));
     ASSERT_TRUE(readied.started);
     const int readiedBefore = readied.reads;
     readied.Stand();
     // Most of the group before (25 packets) read.
     WaitUntil([&] { return tookOver.reads >= before + 20; });
     EXPECT_EQ(readiedBefore, readied.reads.load());
+    WaitUntil([&] { return readied.reads > readiedBefore; });
+    EXPECT_GT(readied.reads.load(), readiedBefore);
+    tookOver.engine.Shutdown();
+    readied.engine.Shutdown();
+}
+
+// Forward too, a file readied as the windows change file waits while a file
+// that took over shows its first pictures, rather than share the cores.
+TEST(ReversePace, AFileReadiedForwardWaitsWhileAFileTakesOver)
+{
+    const std::string path = SampleWithoutBFrames("forward_take_over.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    ReadiedFile tookOver(path, std::chrono::milliseconds(20), nullptr, false);
+    ASSERT_TRUE(tookOver.started);
+    tookOver.Stand();
+    for (int read = -1; read != tookOver.reads;) {
+        read = tookOver.reads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ReadiedFile readied(path, std::chrono::milliseconds(0), nullptr, false);
+    ASSERT_TRUE(readied.started);
+    const int readiedBefore = readied.reads;
+    tookOver.engine.LeaveClock();
+    WaitUntil([&] { return !tookOver.log.Shown().empty(); });
+    readied.Stand();
+    WaitUntil([&] { return tookOver.log.Shown().size() >= 4; });
+    EXPECT_EQ(readiedBefore, readied.reads.load()) << "it decoded while the other took over";
     WaitUntil([&] { return readied.reads > readiedBefore; });
     EXPECT_GT(readied.reads.load(), readiedBefore);
     tookOver.engine.Shutdown();
@@ -516,7 +545,7 @@ TEST(ReversePace, AFileTakingOverFastBeforeItsLastGroupIsDecodedLetsTheNextFileR
     turned.engine.Play();
     WaitUntil([&] { return turnedReads >= 3; });
 
-    ReadiedBackward tookOver(path, std::chrono::milliseconds(20));
+    ReadiedFile tookOver(path, std::chrono::milliseconds(20));
     ASSERT_TRUE(tookOver.started);
     tookOver.engine.SetSpeed(16.0);
     const int before = tookOver.reads;
@@ -527,7 +556,7 @@ TEST(ReversePace, AFileTakingOverFastBeforeItsLastGroupIsDecodedLetsTheNextFileR
     WaitUntil([&] { return tookOver.reads > before; });
     turned.engine.Shutdown();
 
-    ReadiedBackward next(path, std::chrono::milliseconds(0));
+    ReadiedFile next(path, std::chrono::milliseconds(0));
     ASSERT_TRUE(next.started);
     const int nextBefore = next.reads;
     next.Stand();
@@ -556,7 +585,7 @@ void PlayBackOnKeyFramesAlone(const std::string& path, LoggedEngine& ended)
 }
 
 // Stands a readied file at 16X and waits until it reads no more.
-void StandUntilDecoded(ReadiedBackward& readied)
+void StandUntilDecoded(ReadiedFile& readied)
 {
     readied.engine.SetSpeed(16.0);
     readied.Stand(16.0);
@@ -578,7 +607,7 @@ TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
     LoggedEngine ended;
     PlayBackOnKeyFramesAlone(path, ended);
 
-    ReadiedBackward next(path, std::chrono::milliseconds(10), KeyFrameEachSecond());
+    ReadiedFile next(path, std::chrono::milliseconds(10), KeyFrameEachSecond());
     ASSERT_TRUE(next.started);
     StandUntilDecoded(next);
     std::atomic<int> readsAtKey{-1};
@@ -609,7 +638,7 @@ TEST(ReversePace, AFileReadiedAfterOneOnKeyFramesAloneStandsOnItsLastKeyFrame)
     LoggedEngine ended;
     PlayBackOnKeyFramesAlone(path, ended);
 
-    ReadiedBackward next(path, std::chrono::milliseconds(10));
+    ReadiedFile next(path, std::chrono::milliseconds(10));
     ASSERT_TRUE(next.started);
     next.engine.FollowPace(ended.engine);
     StandUntilDecoded(next);

@@ -31,8 +31,9 @@ constexpr std::int64_t kSettleByDecodingMs = 2000;
 // sane time stamp: the first one that has times them all.
 constexpr std::size_t kMaxFramesAwaitingTime = 32;
 // Frames decoded ahead by a player standing before play: past the reordering
-// of B-frames, the costly part of a decoder's start.
-constexpr std::size_t kFramesDecodedStanding = 2;
+// of B-frames, the costly part of a decoder's start, and the first pictures
+// of a large one while every window changes file at once.
+constexpr std::size_t kFramesDecodedStanding = 4;
 // The longest a file's end holds a shared clock for its next file: a next
 // file slow to open holds the other windows briefly, then catches up.
 constexpr std::int64_t kMaxClockHoldUs = 200'000;
@@ -452,7 +453,10 @@ void CPlayEngine::Run()
     if (m_reportTimes && m_listener)
         m_listener->OnFileTimeDone(m_owner, m_reportStart, m_reportEnd);
     for (;;) {
-        m_playing.Set(IsPlaying() && !ClockStands());
+        const bool playing = IsPlaying();
+        m_playing.Set(playing && !ClockStands());
+        if (!playing)
+            m_forwardTakeOver.Set(false);
         std::optional<Command> command;
         if (!WaitForWork(command))
             return;
@@ -529,6 +533,7 @@ bool CPlayEngine::WaitForWork(std::optional<Command>& command)
 
 void CPlayEngine::Execute(const Command& command)
 {
+    m_forwardTakeOver.Set(false);
     m_replay.Stop();
     m_reverse.SetKeysOnly(false);
     m_reverse.SetMayReduce(false);
@@ -594,6 +599,9 @@ void CPlayEngine::FinishCommand(const Command& command)
 
 void CPlayEngine::PlayForwardOnce()
 {
+    NoteForwardTakeOver();
+    if (PutsOffForwardPreroll())
+        return;
     DecodeAgainWhatStandingPassedOver();
     AVFramePtr frame = NextFrame();
     if (!frame) {
@@ -630,6 +638,7 @@ void CPlayEngine::PlayForwardOnce()
 
 void CPlayEngine::PlayBackwardOnce()
 {
+    m_forwardTakeOver.Set(false);
     m_replay.Stop();
     m_reverse.SetMayReduce(true);
     m_keepsEveryAtSpeed = true;
@@ -749,12 +758,25 @@ void CPlayEngine::FollowPace(const GroupPace& pace)
 // the modules that turned have their first groups, or after a while.
 bool CPlayEngine::PutsOffPreroll()
 {
-    if (m_reverse.BlocksDecoded() != 0 || !ClockStands() || !CReverseTurns::Any())
+    return m_reverse.BlocksDecoded() == 0 && WaitsForTakeOvers(m_prerollWaitFromUs);
+}
+
+// Forward, a file readied as the windows change file decodes nothing while
+// the files that took over show their first pictures.
+bool CPlayEngine::PutsOffForwardPreroll()
+{
+    return m_presentedMs == INT64_MIN && !m_held && m_decoded.empty() && WaitsForTakeOvers(m_forwardWaitFromUs);
+}
+
+// Standing while a window turns or takes over, for kPrerollWaitUs at most.
+bool CPlayEngine::WaitsForTakeOvers(std::int64_t& fromUs)
+{
+    if (!ClockStands() || !CReverseTurns::Any())
         return false;
     const std::int64_t nowUs = ClockWallUs();
-    if (m_prerollWaitFromUs == INT64_MIN)
-        m_prerollWaitFromUs = nowUs;
-    if (nowUs - m_prerollWaitFromUs >= kPrerollWaitUs)
+    if (fromUs == INT64_MIN)
+        fromUs = nowUs;
+    if (nowUs - fromUs >= kPrerollWaitUs)
         return false;
     std::unique_lock lock(m_mutex);
     m_wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_quit || !m_commands.empty(); });
@@ -797,6 +819,25 @@ void CPlayEngine::NoteTakeOver()
         m_takeOverBlocks = decoded;
     } else if (m_takingOver.Turning() && (decoded > m_takeOverBlocks || m_reverse.KeysOnly())) {
         m_takingOver.Set(false);
+    }
+}
+
+// A file readied forward that takes over a window's play counts as taking
+// over until it has shown the pictures it decoded standing and one more:
+// the files readied as the windows change file wait for it. Not when its
+// end comes soon.
+void CPlayEngine::NoteForwardTakeOver()
+{
+    if (ClockStands()) {
+        m_forwardReadied = m_forwardReadied || m_presentedMs == INT64_MIN;
+        return;
+    }
+    if (std::exchange(m_forwardReadied, false)) {
+        const double leftWallUs = double(m_durationMs - m_currentMs) * 1000.0 / Speed();
+        m_forwardTakeOver.Set(leftWallUs > double(2 * kPrerollWaitUs));
+        m_takeOverShownAt = m_shownCount;
+    } else if (m_forwardTakeOver.Turning() && m_shownCount - m_takeOverShownAt > kFramesDecodedStanding + 1) {
+        m_forwardTakeOver.Set(false);
     }
 }
 
@@ -1463,6 +1504,7 @@ void CPlayEngine::ShowPicture(const PlanarPicture& picture)
 void CPlayEngine::HandOverShown()
 {
     const std::shared_ptr<PlanarPicture>& shown = m_pictures.Shown();
+    ++m_shownCount;
     m_currentMs = shown->timeMs;
     m_presentedMs = shown->timeMs;
     m_shownReduced = shown->reduced;

@@ -183,6 +183,9 @@ private:
     bool KeyFramesComeOften(double speed) const;
     std::int64_t GroupSpanMs() const;
     bool PutsOffPreroll();
+    bool PutsOffForwardPreroll();
+    bool WaitsForTakeOvers(std::int64_t& fromUs);
+    void NoteForwardTakeOver();
     void NoteTurn();
     bool TurnsStill(std::uint64_t decoded) const;
     bool LongToPlayBack(std::int64_t wallUs) const;
@@ -267,6 +270,13 @@ private:
     bool m_keepsEveryAtSpeed = false;
     std::uint64_t m_takeOverBlocks = 0;  // blocks decoded when it took over
     std::int64_t m_prerollWaitFromUs = INT64_MIN;  // a file readied backward put its decoding off
+    // Forward: readied on a standing clock, then taking over a window's play
+    // until it has shown a few pictures. Play thread only.
+    CReverseTurns m_forwardTakeOver;
+    bool m_forwardReadied = false;
+    std::uint64_t m_shownCount = 0;
+    std::uint64_t m_takeOverShownAt = 0;
+    std::int64_t m_forwardWaitFromUs = INT64_MIN;  // a file readied forward put its decoding off
     const int m_aheadStaggerSteps;
     std::int64_t m_lastKeyFedMs = INT64_MIN;
     std::int64_t m_keyIntervalMs = 0;  // between the last two key frames fed in a row

@@ -5,9 +5,9 @@
 namespace PLAY_MODULE {
 
 // The modules of the process whose reverse play has just begun on a running
-// clock (a turn) with long to play: the windows wait for their first groups.
-// Files readied backward put their own decoding off meanwhile, so as not to
-// share the cores with them.
+// clock (a turn) with long to play, or a readied file that just took over:
+// the windows wait for their first pictures. Readied files put their own
+// decoding off meanwhile, so as not to share the cores with them.
 class CReverseTurns {
 public:
     CReverseTurns() = default;
