@@ -503,30 +503,38 @@ TEST(ReversePace, AFileReadiedFileWaitsWhileAFileThatTookOverDecodesItsFirstGrou
 }
 
 // Forward too, a file readied as the windows change file waits while a file
-// that took over shows its first pictures, rather than share the cores.
+// that took over shows its first pictures, rather than share the cores; not
+// once a faster speed brings that file's end near.
 TEST(ReversePace, AFileReadiedForwardWaitsWhileAFileTakesOver)
 {
     const std::string path = SampleWithoutBFrames("forward_take_over.mp4", 160, 120, 250, 25);
     ASSERT_FALSE(path.empty());
-    ReadiedFile tookOver(path, std::chrono::milliseconds(20), nullptr, false);
-    ASSERT_TRUE(tookOver.started);
-    tookOver.Stand();
-    for (int read = -1; read != tookOver.reads;) {
-        read = tookOver.reads;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const bool raised : {false, true}) {
+        SCOPED_TRACE(raised ? "raised to 16X" : "at 1X");
+        ReadiedFile tookOver(path, std::chrono::milliseconds(20), nullptr, false);
+        ASSERT_TRUE(tookOver.started);
+        tookOver.Stand();
+        for (int read = -1; read != tookOver.reads;) {
+            read = tookOver.reads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ReadiedFile readied(path, std::chrono::milliseconds(0), nullptr, false);
+        ASSERT_TRUE(readied.started);
+        const int readiedBefore = readied.reads;
+        tookOver.engine.LeaveClock();
+        WaitUntil([&] { return !tookOver.log.Shown().empty(); });
+        if (raised)
+            tookOver.engine.SetSpeed(16.0);
+        readied.Stand();
+        WaitUntil([&] { return readied.reads > readiedBefore; });
+        const std::size_t shownWhenReadiedRead = tookOver.log.Shown().size();
+        if (raised)
+            EXPECT_LT(shownWhenReadiedRead, 4u) << "it waited for a file whose end is near";
+        else
+            EXPECT_GE(shownWhenReadiedRead, 4u) << "it decoded while the other took over";
+        tookOver.engine.Shutdown();
+        readied.engine.Shutdown();
     }
-    ReadiedFile readied(path, std::chrono::milliseconds(0), nullptr, false);
-    ASSERT_TRUE(readied.started);
-    const int readiedBefore = readied.reads;
-    tookOver.engine.LeaveClock();
-    WaitUntil([&] { return !tookOver.log.Shown().empty(); });
-    readied.Stand();
-    WaitUntil([&] { return tookOver.log.Shown().size() >= 4; });
-    EXPECT_EQ(readiedBefore, readied.reads.load()) << "it decoded while the other took over";
-    WaitUntil([&] { return readied.reads > readiedBefore; });
-    EXPECT_GT(readied.reads.load(), readiedBefore);
-    tookOver.engine.Shutdown();
-    readied.engine.Shutdown();
 }
 
 // At 16X a file readied while a window turned (its decoding put off) that

@@ -833,12 +833,13 @@ void CPlayEngine::NoteForwardTakeOver()
         return;
     }
     if (std::exchange(m_forwardReadied, false)) {
-        const double leftWallUs = double(m_durationMs - m_currentMs) * 1000.0 / Speed();
-        m_forwardTakeOver.Set(leftWallUs > double(2 * kPrerollWaitUs));
+        m_forwardTakeOver.Set(true);
         m_takeOverShownAt = m_shownCount;
-    } else if (m_forwardTakeOver.Turning() && m_shownCount - m_takeOverShownAt > kFramesDecodedStanding + 1) {
-        m_forwardTakeOver.Set(false);
     }
+    // A faster speed set meanwhile may bring the end near.
+    const double leftWallUs = double(m_durationMs - m_currentMs) * 1000.0 / Speed();
+    if (m_shownCount - m_takeOverShownAt > kFramesDecodedStanding + 1 || leftWallUs <= double(2 * kPrerollWaitUs))
+        m_forwardTakeOver.Set(false);
 }
 
 // A file readied to take over stands on a paused clock: it holds one group.
