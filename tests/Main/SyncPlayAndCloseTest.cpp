@@ -63,15 +63,20 @@ protected:
         return L"/rec/ch" + std::to_wstring(channel) + L"_" + std::to_wstring(minute) + L".kvx";
     }
     // The open libraries of a minute's files, once there are as many as wanted.
-    std::vector<PlayManagerTest::FakePlayLibrary*> OpenLibrariesOf(int minute, int wanted)
+    // With `alsoCalled`, only those that made that call too: a file readied
+    // the other way before may still be closing on a readying thread.
+    std::vector<PlayManagerTest::FakePlayLibrary*> OpenLibrariesOf(int minute, int wanted,
+                                                                   const std::string& alsoCalled = {})
     {
         std::vector<PlayManagerTest::FakePlayLibrary*> open;
         ProcessUntil([&] {
             open.clear();
             for (std::size_t i = 0; i < engine.Count(); ++i) {
                 const std::vector<std::string> calls = engine.Calls(i);
+                const bool madeCall =
+                    alsoCalled.empty() || std::find(calls.begin(), calls.end(), alsoCalled) != calls.end();
                 for (int channel = 0; channel < wanted; ++channel)
-                    if (engine.At(i) && !calls.empty() &&
+                    if (engine.At(i) && !calls.empty() && madeCall &&
                         calls.front() == "Open " + SF_SOFT_BASE::WideToUtf8(MinutePath(channel, minute)))
                         open.push_back(engine.At(i));
             }
@@ -174,7 +179,7 @@ TEST_F(SyncPlayAndClose, ReversePlayIntoTheFileBeforeGoesOnInItFromItsEnd)
     for (int i = 0; i < 2; ++i)
         ui->GetPlayListener()->OnFileRefFinished(Handle(i), 1);
     ui->SetPlayDirection(0);
-    const std::vector<PlayManagerTest::FakePlayLibrary*> middle = OpenLibrariesOf(1, 2);
+    const std::vector<PlayManagerTest::FakePlayLibrary*> middle = OpenLibrariesOf(1, 2, "PlayBackward");
     ASSERT_EQ(middle.size(), 2u);
     ASSERT_TRUE(ProcessUntil([&] {
         return middle[0]->Called("Preroll") && middle[1]->Called("Preroll") && last[0]->Called("HoldGroupAtEnd 1") &&
