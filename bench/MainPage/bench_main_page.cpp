@@ -774,11 +774,16 @@ public:
     void OnFrameVisible(PLAY_MODULE::CPlayModule* module, int kind, unsigned char* data, int size,
                         PLAY_MODULE::PM_FRAME_INFO* info) override
     {
-        if (info && m_channel >= 0) {
-            const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch());
-            HandedFrames().Add(m_channel, {m_file, info->nStampMs, wall.count()});
-        }
+        Note(info);
         m_target->OnFrameVisible(module, kind, data, size, info);
+    }
+    // The module's own buffer goes on as the program's road takes it: lent
+    // instead, the play object would copy every picture.
+    void OnSharedFrameVisible(PLAY_MODULE::CPlayModule* module, int kind, std::shared_ptr<const unsigned char> frame,
+                              int size, PLAY_MODULE::PM_FRAME_INFO* info) override
+    {
+        Note(info);
+        m_target->OnSharedFrameVisible(module, kind, std::move(frame), size, info);
     }
     void OnFileTimeDone(PLAY_MODULE::CPlayModule* module, unsigned start, unsigned end) override
     {
@@ -802,6 +807,14 @@ public:
     }
 
 private:
+    void Note(const PLAY_MODULE::PM_FRAME_INFO* info)
+    {
+        if (!info || m_channel < 0)
+            return;
+        const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch());
+        HandedFrames().Add(m_channel, {m_file, info->nStampMs, wall.count()});
+    }
+
     PLAY_MODULE::IPlayModuleListener* m_target;
     int m_channel = -1;
     int m_file = 0;
