@@ -931,7 +931,9 @@ std::int64_t WallUs()
 
 // At 1X every window near the day's end, then Reverse pressed; false when
 // refused. The pictures of the 0.3 s before the press tell where windows stood.
-bool ReverseFromTheDaysEnd(Page& page, bool sync, std::int64_t& clickWallUs)
+// Every window stands at the day's last frame (one seek with Sync Play):
+// the pictures shown then are the ones reverse play goes back from.
+void StandAtTheDaysEnd(Page& page, bool sync)
 {
     const int end = int(kMinuteDayStartMs / 1000) + kMinutesPerChannel * MinuteSeconds() - 1;
     RunGui([&] { return AllShownFilesIndexed(page); }, 20000);
@@ -941,6 +943,10 @@ bool ReverseFromTheDaysEnd(Page& page, bool sync, std::int64_t& clickWallUs)
     RunGui([&] { return AllShownFilesIndexed(page); }, 20000);
     HandedFrames().Take();
     RunGuiFor(0.3);
+}
+
+bool PressReverse(Page& page, std::int64_t& clickWallUs)
+{
     clickWallUs = WallUs();
     page.ui->SetPlayDirection(0);
     return page.ui->GetWindowEntry(page.grid->GetSubWinIDByIndex(0))->directionMark == 0;
@@ -1033,11 +1039,14 @@ void BM_GridPlayback(benchmark::State& state)
                    20000);
             BENCH::BusyLoops busy(run.busy ? 8 : 0);
             BENCH::ResetPeakResident();
-            const double cpuStart = BENCH::ProcessCpuSeconds();
             HandedFrames().Take();
             const BENCH::MachineStallProbe probe;
+            if (run.backward)
+                StandAtTheDaysEnd(dayPage, run.sync);
+            // From the click on: standing at the day's end is not playing back.
+            const double cpuStart = BENCH::ProcessCpuSeconds();
             run.clickWallUs = WallUs();
-            if (run.backward && !ReverseFromTheDaysEnd(dayPage, run.sync, run.clickWallUs)) {
+            if (run.backward && !PressReverse(dayPage, run.clickWallUs)) {
                 state.SkipWithError("Reverse was refused");
                 break;
             }
