@@ -929,11 +929,9 @@ std::int64_t WallUs()
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// At 1X every window near the day's end, then Reverse pressed; false when
-// refused. The pictures of the 0.3 s before the press tell where windows stood.
-// Every window stands at the day's last frame (one seek with Sync Play):
-// the pictures shown then are the ones reverse play goes back from.
-void StandAtTheDaysEnd(Page& page, bool sync)
+// At 1X every window near the day's end (one seek with Sync Play): the
+// pictures of the 0.3 s before Reverse is pressed tell where windows stood.
+void PlayNearTheDaysEnd(Page& page, bool sync)
 {
     const int end = int(kMinuteDayStartMs / 1000) + kMinutesPerChannel * MinuteSeconds() - 1;
     RunGui([&] { return AllShownFilesIndexed(page); }, 20000);
@@ -945,6 +943,7 @@ void StandAtTheDaysEnd(Page& page, bool sync)
     RunGuiFor(0.3);
 }
 
+// False when Reverse was refused.
 bool PressReverse(Page& page, std::int64_t& clickWallUs)
 {
     clickWallUs = WallUs();
@@ -1042,8 +1041,8 @@ void BM_GridPlayback(benchmark::State& state)
             HandedFrames().Take();
             const BENCH::MachineStallProbe probe;
             if (run.backward)
-                StandAtTheDaysEnd(dayPage, run.sync);
-            // From the click on: standing at the day's end is not playing back.
+                PlayNearTheDaysEnd(dayPage, run.sync);
+            // From the click on, as forward: getting to the day's end is not playing back.
             const double cpuStart = BENCH::ProcessCpuSeconds();
             run.clickWallUs = WallUs();
             if (run.backward && !PressReverse(dayPage, run.clickWallUs)) {

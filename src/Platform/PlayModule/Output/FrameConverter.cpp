@@ -68,9 +68,9 @@ const AVFrame* CFrameConverter::ToYuv420(const AVFrame& frame, int width, int he
 {
     if (IsPlanar420(frame.format) && width == frame.width && height == frame.height)
         return &frame;
-    // Reduced (reverse play's pictures), each picture is the average of the
-    // area it covers: as sharp as bilinear's taps at these factors, and
-    // half their cost on every frame of a group.
+    // Reduced (reverse play's pictures), each pixel averages the area it
+    // covers: at the factors reverse play reduces by, half bilinear's cost
+    // on every frame of a group.
     const int filter = width < frame.width || height < frame.height ? SWS_AREA : SWS_BILINEAR;
     m_scaler = sws_getCachedContext(m_scaler, frame.width, frame.height,
                                     AVPixelFormat(frame.format), width, height,
