@@ -643,12 +643,13 @@ void CPlayEngine::PlayBackwardOnce()
     m_reverse.SetMayReduce(true);
     m_keepsEveryAtSpeed = true;
     m_reverse.SetPlayingBack(!ClockStands());
-    if (ClockStands()) {
-        MakePictureRoom();
+    if (ClockStands())
         m_readiedStanding = true;
-    }
     if (PutsOffPreroll())
         return;
+    // Put off too: room made while windows turn is taken from their first pictures back.
+    if (ClockStands())
+        MakePictureRoom();
     // Turned fast, the first picture back is the key frame before: whole
     // groups wait until their pace is known. A file readied where whole
     // groups fell behind stands on its last key frame alone.
