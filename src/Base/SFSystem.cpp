@@ -14,6 +14,8 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/mman.h>
+#include <unistd.h>
 
 // glibc's heap serves the program's allocations (not a sanitizer's).
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -74,6 +76,35 @@ void CSFSystem::TrimHeapNow()
 #ifdef LUMIVEX_GLIBC_HEAP
     malloc_trim(0);
 #endif
+}
+
+namespace {
+
+// The whole pages of [data, data + size); older kernels refuse and leave
+// them to fault when written.
+void FaultInPages(void* data, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + size) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+}  // namespace
+
+void CSFSystem::ResizeFaultedIn(std::vector<std::uint8_t>& bytes, std::size_t size)
+{
+    if (size > bytes.capacity()) {
+        bytes.reserve(size);
+        FaultInPages(bytes.data(), size);
+    }
+    bytes.resize(size);
 }
 
 }  // namespace SF_SOFT_BASE

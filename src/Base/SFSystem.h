@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace SF_SOFT_BASE {
 
@@ -29,6 +30,10 @@ public:
     // The trim itself. Nothing under a sanitizer, whose allocator holds the
     // heap.
     static void TrimHeapNow();
+    // Sizes a byte buffer; a grown one has its fresh pages mapped writable in
+    // one call (MADV_POPULATE_WRITE) before they are written: left to fault
+    // in one by one, they took twice as long.
+    static void ResizeFaultedIn(std::vector<std::uint8_t>& bytes, std::size_t size);
 };
 
 }  // namespace SF_SOFT_BASE

@@ -49,3 +49,20 @@ TEST(HeapSettingsTest, PicturesComeFromTheHeapLargerBlocksAreMapped)
     std::free(picture);
 #endif
 }
+
+// A buffer grown with its pages faulted in keeps what it held and is zero
+// beyond; shrunk, it keeps its room.
+TEST(HeapSettingsTest, ABufferGrownFaultedInKeepsItsBytes)
+{
+    std::vector<std::uint8_t> bytes{7, 8, 9};
+    CSFSystem::ResizeFaultedIn(bytes, 3 << 20);
+    ASSERT_EQ(std::size_t(3 << 20), bytes.size());
+    EXPECT_EQ(7, bytes[0]);
+    EXPECT_EQ(9, bytes[2]);
+    EXPECT_EQ(0, bytes[3]);
+    EXPECT_EQ(0, bytes.back());
+    const std::uint8_t* room = bytes.data();
+    CSFSystem::ResizeFaultedIn(bytes, 16);
+    EXPECT_EQ(16u, bytes.size());
+    EXPECT_EQ(room, bytes.data());
+}

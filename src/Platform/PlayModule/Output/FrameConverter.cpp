@@ -1,5 +1,7 @@
 #include "Platform/PlayModule/Output/FrameConverter.h"
 
+#include "Base/SFSystem.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -157,7 +159,7 @@ void CFrameConverter::FromPlanar(const AVFrame& planar, bool vFirst, PlanarPictu
     out.width = planar.width;
     out.height = planar.height;
     out.vFirst = vFirst;
-    out.bytes.resize(PlanarPicture::SizeFor(out.width, out.height));
+    SF_SOFT_BASE::CSFSystem::ResizeFaultedIn(out.bytes, PlanarPicture::SizeFor(out.width, out.height));
     CopyPlanes(planar, out);
     if (!m_neutral)
         ApplyColor(out);

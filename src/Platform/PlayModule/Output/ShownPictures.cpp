@@ -1,5 +1,7 @@
 #include "Platform/PlayModule/Output/ShownPictures.h"
 
+#include "Base/SFSystem.h"
+
 #include <algorithm>
 
 namespace PLAY_MODULE {
@@ -47,7 +49,7 @@ void CShownPictures::MakeRoom(std::size_t bytes, std::size_t count)
         if (!IsFree(picture) || room.capacity() >= bytes)
             continue;
         const std::size_t kept = room.size();
-        room.resize(bytes);
+        SF_SOFT_BASE::CSFSystem::ResizeFaultedIn(room, bytes);
         room.resize(kept);
     }
 }
