@@ -8,7 +8,8 @@
 # grabs the grid; screencode.py reads the frame code of every window in every
 # grab. Needs Xvfb, xdotool, ImageMagick's import, ffmpeg, python3.
 # Environment: FPS (grab rate, default 50), PROGRAM (default the release build),
-# FORWARD_S / REVERSE_S (default 20 each).
+# FORWARD_S / REVERSE_S (default 20 each), SPEED (1, 2, 4, 8 or 16: set on
+# the speed slider just before Reverse; default 1).
 set -euo pipefail
 day=${1:?usage: run.sh DAY_FOLDER OUT_FOLDER [SCENARIO...]}
 out=${2:?usage: run.sh DAY_FOLDER OUT_FOLDER [SCENARIO...]}
@@ -21,6 +22,7 @@ program=${PROGRAM:-$root/build/release/src/App/lumivex}
 fps=${FPS:-50}
 forward_s=${FORWARD_S:-20}
 reverse_s=${REVERSE_S:-20}
+speed=${SPEED:-1}
 code="python3 $here/screencode.py"
 
 # Screen places on a 1600x1000 screen with the main window maximized.
@@ -30,6 +32,7 @@ SYNC_PLAY="720 874"
 REVERSE="758 874"
 PLAY_PAUSE="805 874"
 STOP="854 874"
+SPEED_1X_X=1044; SPEED_STEP_X=9; SPEED_Y=875   # the slider's steps: 1/64X .. 64X, 1X in the middle
 PARK="1000 40"          # the pointer rests on the empty tool bar
 GRAB="1300x760"; GRAB_AT="300,90"       # the grid and a margin
 GRID_IN_GRAB="12 8 1293 753"            # the 4x4 grid's bounds in the grab
@@ -190,6 +193,14 @@ run_scenario() {
     double_click $DAY_NODE
     echo "play $CLICKED $CLICK_SPAN" >>"$ev"
     sleep "$forward_s"
+    if [ "$speed" != 1 ]; then
+        local steps=0 x=1
+        while [ $x -lt "$speed" ]; do x=$((x * 2)); steps=$((steps + 1)); done
+        click $((SPEED_1X_X + steps * SPEED_STEP_X)) $SPEED_Y
+        echo "speed $CLICKED $speed" >>"$ev"
+        sleep 0.5
+        import -window root -crop 400x50+650+850 "$dir/5-speed.png"
+    fi
     click $REVERSE
     echo "reverse $CLICKED $CLICK_SPAN" >>"$ev"
     sleep "$reverse_s"
