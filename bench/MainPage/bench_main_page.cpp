@@ -1045,11 +1045,12 @@ void BM_GridPlayback(benchmark::State& state)
             // From the click on, as forward: getting to the day's end is not playing back.
             const double cpuStart = BENCH::ProcessCpuSeconds();
             run.clickWallUs = WallUs();
+            // Set before Reverse: the turn is made at the row's speed.
+            dayPage.ui->SetPlaySpeed(float(run.speed));
             if (run.backward && !PressReverse(dayPage, run.clickWallUs)) {
                 state.SkipWithError("Reverse was refused");
                 break;
             }
-            dayPage.ui->SetPlaySpeed(float(run.speed));
             ShootFirstChange(dayPage, "speed" + std::to_string(int(run.speed)) + (run.sync ? "_sync" : ""),
                              playSeconds + 1.5);
             load = LoadAverage();

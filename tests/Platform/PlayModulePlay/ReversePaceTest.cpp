@@ -958,3 +958,19 @@ TEST(ReversePace, AFastTurnStandsOnlyUntilTheGroupBeforeComesWithinATenthOfASeco
         return reads <= 28 ? std::string() : "first back after " + std::to_string(reads) + " packets read";
     });
 }
+
+// At 4X, turned five pictures after a key frame, a player whose group before
+// takes a second to decode (40 ms a packet; its 25 pictures play in a
+// quarter second) shows its first picture back about 0.3 s after the turn
+// (the turn's 6 packets and a few more), not once that decoding is on
+// course (about 25 packets).
+TEST(ReversePace, AFastTurnSlowToDecodeAheadShowsItsFirstPictureBackSoon)
+{
+    const std::int64_t turnMs = kTurnMs + 5 * kFrameMs;
+    const std::vector<HandedOver> shown =
+        TurnedBackAt("reverse_fast_slow_ahead.mp4", nullptr, 4.0, turnMs, std::chrono::milliseconds(40), true);
+    const auto back = std::find_if(shown.begin(), shown.end(), [&](const HandedOver& p) { return p.stampMs < turnMs; });
+    ASSERT_NE(back, shown.end());
+    EXPECT_LE(back->wallUs - shown[0].wallUs, 14) << "packets read from the turn to the first picture back";
+    EXPECT_EQ(0, shown.back().stampMs);
+}

@@ -167,6 +167,12 @@ bool CPlayClock::IsHeld() const
     return !m_paused && m_baseWallUs > m_source->NowUs();
 }
 
+std::int64_t CPlayClock::TurnedWallUs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_turnedWallUs;
+}
+
 // With m_mutex held: the media time runs on from where it stands.
 void CPlayClock::EndHolds()
 {

@@ -44,6 +44,8 @@ public:
     void HoldAtTurn(const void* holder, std::int64_t maxUs);
     void ReleaseHold(const void* holder);
     bool IsHeld() const;
+    // The wall time of the clock's turn; INT64_MIN when it never turned.
+    std::int64_t TurnedWallUs() const;
 
     static constexpr std::int64_t kPausedWait = 1'000'000'000;
 

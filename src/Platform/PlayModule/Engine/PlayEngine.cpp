@@ -44,6 +44,10 @@ constexpr std::int64_t kMaxTurnHoldUs = 1'000'000;
 // pace so far would end this much sooner than needed.
 constexpr double kAheadMargin = 1.25;
 constexpr std::int64_t kFastTurnLaterHoldUs = 100'000;
+// Faster than 1X the decoding ahead holds the turn at most this long after
+// it: a window slow to decode stands later on a key frame instead of
+// holding back every window's first picture.
+constexpr std::int64_t kFastTurnAheadHoldUs = 300'000;
 
 // Playing back, a file's first decoding ahead starts with this much of the
 // shown group left, and up to kAheadStaggerSteps frame times more: windows
@@ -868,17 +872,30 @@ bool CPlayEngine::KeepsTurnHoldForAhead(const PlanarPicture* picture)
 // shown block's pictures before the shown one are played; faster than 1X,
 // where the block at the turn decoded faster than it plays, at most a tenth
 // of a second after: a hold there beats standing at the turn until the
-// pace is sure.
+// pace is sure; or once the turn held long enough.
 bool CPlayEngine::AheadOnCourse() const
 {
     const double left = m_reverse.AheadShareLeft();
     if (left >= 1.0)
         return false;
-    const double spentUs = double(m_clock->WallUs() - m_aheadStartUs);
+    const std::int64_t nowUs = m_clock->WallUs();
+    if (FastTurnHeldLongEnough(nowUs))
+        return true;
     const double speed = m_clock->Speed();
+    const double spentUs = double(nowUs - m_aheadStartUs);
     const double playUs = double(m_reverse.ShownBlockSpanBeforeMs(m_currentMs)) * 1000.0 / speed;
     const double holdUs = speed > 1.0 && m_pace.keepsPaceBelow > speed ? double(kFastTurnLaterHoldUs) : 0.0;
     return spentUs * left / (1.0 - left) * kAheadMargin <= playUs + holdUs;
+}
+
+// With m_mutex held: faster than 1X, where the groups are known to be too
+// long for key frames alone to stand in.
+bool CPlayEngine::FastTurnHeldLongEnough(std::int64_t nowUs) const
+{
+    const double speed = m_clock->Speed();
+    const std::int64_t turnedUs = m_clock->TurnedWallUs();
+    return speed > 1.0 && GroupSpanMs() > 0 && !KeyFramesComeOften(speed) && turnedUs != INT64_MIN &&
+           nowUs - turnedUs >= kFastTurnAheadHoldUs;
 }
 
 void CPlayEngine::DecodeAheadWhilePlaying()

@@ -133,6 +133,7 @@ private:
     bool ShowDueWhileDecoding();
     bool KeepsTurnHoldForAhead(const PlanarPicture* picture);
     bool AheadOnCourse() const;
+    bool FastTurnHeldLongEnough(std::int64_t nowUs) const;
     bool GivesWayToKeyFrames();
     bool CutsAheadAtTheClock();
     // Reverse play or stepping back ended: its pictures and their memory go.
