@@ -974,3 +974,33 @@ TEST(ReversePace, AFastTurnSlowToDecodeAheadShowsItsFirstPictureBackSoon)
     EXPECT_LE(back->wallUs - shown[0].wallUs, 14) << "packets read from the turn to the first picture back";
     EXPECT_EQ(0, shown.back().stampMs);
 }
+
+// A group member waiting for its next picture forward when the group's
+// clock turns back past that picture starts its turn at once (it reads its
+// group back), not once the clock comes back down to the picture (3 s).
+TEST(ReversePace, AMemberWaitingForwardWhenTheClockTurnsPastItsPictureTurnsAtOnce)
+{
+    const std::string path = SampleWithoutBFrames("reverse_wait_turn.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    HandOverLog log([] { return 0; });
+    CPlayEngine engine(nullptr, &log);
+    std::atomic<int> reads{0};
+    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&reads] { ++reads; })));
+    engine.Seek(1000, true);
+    auto group = std::make_shared<CPlayClock>();
+    group->Set(1000);
+    group->Pause();
+    engine.JoinClock(group, 0);
+    WaitUntil([&] { return engine.CurrentTimeMs() >= 1000; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    group->SetBackward(true);
+    group->Set(4000);
+    group->Resume();
+    const int readsAtTurn = reads;
+    const auto turnedAt = std::chrono::steady_clock::now();
+    engine.SetBackward(true);
+    WaitUntil([&] { return reads > readsAtTurn; });
+    const auto waited = std::chrono::steady_clock::now() - turnedAt;
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    engine.Shutdown();
+}

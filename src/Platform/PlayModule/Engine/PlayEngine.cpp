@@ -1247,8 +1247,11 @@ bool CPlayEngine::WaitUntilDue(std::int64_t timeMs, bool* dueAtOnce)
     // stands: it decodes ahead again for that speed.
     const bool standsReadied = !m_backward && m_presentedMs == INT64_MIN;
     const double speed = m_clock->Speed();
+    // A turn leaves the wait: a group's clock turned past the picture
+    // waited for would hold the turn until it came back to it.
+    const bool backward = m_backward;
     for (bool first = true;; first = false) {
-        if (m_quit || !m_commands.empty() || m_paused || !m_playRequested)
+        if (m_quit || !m_commands.empty() || m_paused || !m_playRequested || m_backward != backward)
             return false;
         if (standsReadied && m_clock->Speed() != speed)
             return false;
