@@ -230,6 +230,7 @@ void ExportObject::Task_ExportFile()
     currentJob = jobs.front();
     m_draining = false;
     m_nothingPlayable = false;
+    m_sourceIsKvx = PLAY_MODULE::FileLooksLikeKvx(currentJob->srcPath);
     TakeCutEnd(*currentJob);
     if (m_stopAsked) {  // the cut end's read ended early
         running = 0;
@@ -257,7 +258,7 @@ void ExportObject::Task_ExportFile()
 // pass), found when its job's turn comes.
 void ExportObject::TakeCutEnd(ExportTarget& job)
 {
-    if (!PLAY_MODULE::FileLooksLikeKvx(job.srcPath))
+    if (!m_sourceIsKvx)
         return;
     const std::uint64_t range = RangeOf(job);
     job.endOffset = PLAY_MODULE::CKvxIndexScanner::CutEnd(job.srcPath, job.startOffset, job.endOffset, &m_stopAsked);
@@ -299,7 +300,7 @@ bool ExportObject::OpenSource(const ExportTarget& job)
                       kFileAttributeNormal))
         return false;
     remainingBytes = RangeOf(job);
-    if (job.type != EXPORT_TYPE_RAW && !PLAY_MODULE::FileLooksLikeKvx(job.srcPath)) {
+    if (job.type != EXPORT_TYPE_RAW && !m_sourceIsKvx) {
         auto reader = std::make_unique<PLAY_MODULE::CContainerRangeReader>();
         if (reader->Open(job.srcPath, job.startOffset, job.endOffset, std::int64_t(job.fileStartTime) * 1000))
             m_container = std::move(reader);
@@ -316,7 +317,7 @@ bool ExportObject::SpanPlays(const ExportTarget& job) const
         return false;
     const std::int64_t fromMs = std::int64_t(job.startTime) * 1000;
     const std::int64_t toMs = job.endTime > 0 ? (std::int64_t(job.endTime) + 1) * 1000 : INT64_MAX;
-    if (PLAY_MODULE::FileLooksLikeKvx(job.srcPath))
+    if (m_sourceIsKvx)
         return PLAY_MODULE::KvxRangePlays(job.srcPath, job.startOffset, job.endOffset, fromMs, toMs);
     PLAY_MODULE::CContainerRangeReader reader;
     if (!reader.Open(job.srcPath, job.startOffset, job.endOffset, std::int64_t(job.fileStartTime) * 1000))
@@ -341,7 +342,7 @@ bool ExportObject::StartRawCopy(const ExportTarget& job)
     source->SeekToEnd(&sizeHigh, &sizeLow);
     const std::uint64_t fileSize = (std::uint64_t(sizeHigh) << 32) | sizeLow;
     const bool wholeFile = job.startOffset == 0 && job.endOffset == fileSize;
-    if (range > 0 && !m_rawIsKvx && !wholeFile && PLAY_MODULE::ByteCutOf(job.srcPath) != PLAY_MODULE::ByteCut::Plays)
+    if (range > 0 && !m_rawIsKvx && !wholeFile && PLAY_MODULE::ByteCutOf(job.srcPath, m_sourceIsKvx) != PLAY_MODULE::ByteCut::Plays)
         return false;
     if (!source->Seek(std::uint32_t(job.startOffset), std::uint32_t(job.startOffset >> 32), 0))
         return false;

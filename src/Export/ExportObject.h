@@ -157,6 +157,7 @@ private:
     std::uint64_t m_written = 0;
     CKvxCutPoint m_cutPoint;
     bool m_rawIsKvx = false;
+    bool m_sourceIsKvx = false;  // told once per job (FileLooksLikeKvx), for each of its steps
     PLAY_MODULE::CMpegCutEdges::Edges m_cutEdges;  // of the raw copy
     bool m_nothingPlayable = false;  // the job failed as nothing in its span decoded
     std::size_t m_jobsWritten = 0;   // of this export

@@ -52,11 +52,12 @@ bool HasFileOf4GiB(const std::vector<std::string>& paths, const std::atomic<bool
 // export, which reports them.
 std::optional<ExportRefusal> RefusalOf(const std::string& path, std::uint32_t exportType)
 {
-    const PLAY_MODULE::ByteCut cut = PLAY_MODULE::ByteCutOf(path);
+    const bool isKvx = PLAY_MODULE::FileLooksLikeKvx(path);
+    const PLAY_MODULE::ByteCut cut = PLAY_MODULE::ByteCutOf(path, isKvx);
     if (exportType == EXPORT_TYPE_RAW && cut == PLAY_MODULE::ByteCut::NeedsWholeFile)
         return ExportRefusal::WholeFileContainer;
-    if (exportType != EXPORT_TYPE_RAW && cut != PLAY_MODULE::ByteCut::Unknown &&
-        !PLAY_MODULE::FileLooksLikeKvx(path) && !PLAY_MODULE::CContainerRangeReader::Reads(path))
+    if (exportType != EXPORT_TYPE_RAW && cut != PLAY_MODULE::ByteCut::Unknown && !isKvx &&
+        !PLAY_MODULE::CContainerRangeReader::Reads(path))
         return ExportRefusal::UncutVideo;
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "Platform/PlayModule/Output/DataRecorder.h"
 #include "Platform/PlayModule/FFmpegLog.h"
 #include "Platform/PlayModule/Engine/GroupPlay.h"
+#include "Platform/PlayModule/Format/KvxContentProbe.h"
 #include "Platform/PlayModule/Source/MediaSourceFactory.h"
 #include "Platform/PlayModule/Engine/PlayEngine.h"
 #include "Platform/PlayModule/Output/SnapshotWriter.h"
@@ -51,7 +52,8 @@ int CPlayModule::Open(const char* path)
     Close();
     m_stopping = false;
     m_index = std::make_shared<CSharedKeyFrameIndex>();
-    std::unique_ptr<IMediaSource> source = OpenMediaSource(path, m_index);
+    m_isKvx = FileLooksLikeKvx(path);
+    std::unique_ptr<IMediaSource> source = OpenMediaSource(path, m_isKvx, m_index);
     if (!source)
         return 0;
     const std::int64_t fileSize = source->FileSize();

@@ -190,6 +190,7 @@ private:
     std::atomic<bool> m_cancelScan{false};
     std::atomic<int> m_indexOrigin{0};
     std::int64_t m_dataEnd = 0;  // the next key frame's position past the last
+    bool m_isKvx = false;        // told once at open, for the index too
 
     mutable std::mutex m_mutex;
     CGroupPlay* m_group = nullptr;

@@ -59,7 +59,7 @@ void CPlayModule::StartIndex(const std::string& path, std::int64_t fileSize)
 void CPlayModule::ScanIndex(std::string path)
 {
     auto index = std::make_shared<CKeyFrameIndex>();
-    const bool scanned = ScanRecordingIndex(path, *index, &m_cancelScan) && !m_cancelScan;
+    const bool scanned = ScanRecordingIndex(path, m_isKvx, *index, &m_cancelScan) && !m_cancelScan;
     if (scanned) {
         m_index->Set(index);
         m_indexOrigin = 1;

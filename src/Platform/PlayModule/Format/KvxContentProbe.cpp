@@ -9,6 +9,7 @@
 
 #include "Platform/PlayModule/Format/KvxRecordHeader.h"
 #include "Platform/PlayModule/Format/ReadAt.h"
+#include "Platform/PlayModule/Source/RecorderMedia.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -20,21 +21,41 @@ namespace {
 constexpr std::size_t kProbeBlock = 1u << 20;
 constexpr std::size_t kContainerProbe = 4096;
 
-// Whether the first bytes name another container beyond doubt (an ".mp4"
-// box, an AVI header, transport packets): such a file is not searched.
-bool NamesOtherContainer(int fd)
+// The first name of a demuxer ("mov" of "mov,mp4,...").
+std::string FirstName(const char* names)
 {
-    std::vector<std::uint8_t> head(kContainerProbe + AVPROBE_PADDING_SIZE, 0);
-    const ssize_t n = ReadAt(fd, head.data(), kContainerProbe, 0);
-    if (n <= 0) return false;
-    AVProbeData probe{};
-    probe.filename = "";
-    probe.buf = head.data();
-    probe.buf_size = int(n);
-    int score = 0;
-    return av_probe_input_format3(&probe, 1, &score) && score >= AVPROBE_SCORE_MAX;
+    const std::string all(names);
+    return all.substr(0, all.find(','));
+}
+
+bool IsRecorderFormat(const AVInputFormat& format)
+{
+    const std::string wanted = "," + std::string(kRecorderFormats) + ",";
+    return wanted.find("," + FirstName(format.name) + ",") != std::string::npos;
 }
 }  // namespace
+
+bool StartsWithPackHeader(std::span<const std::uint8_t> head)
+{
+    static constexpr std::uint8_t kPack[4] = {0, 0, 1, 0xBA};
+    return head.size() >= sizeof kPack && std::equal(std::begin(kPack), std::end(kPack), head.begin());
+}
+
+// Scored as libavformat scores the first bytes of a file it opens: above
+// AVPROBE_SCORE_RETRY it reads no further.
+bool NamesRecorderContainer(std::span<const std::uint8_t> head)
+{
+    if (StartsWithPackHeader(head)) return true;
+    std::vector<std::uint8_t> padded(head.begin(), head.end());
+    padded.resize(head.size() + AVPROBE_PADDING_SIZE, 0);
+    AVProbeData probe{};
+    probe.filename = "";
+    probe.buf = padded.data();
+    probe.buf_size = int(head.size());
+    int score = 0;
+    const AVInputFormat* format = av_probe_input_format3(&probe, 1, &score);
+    return format && score > AVPROBE_SCORE_RETRY && IsRecorderFormat(*format);
+}
 
 bool LooksLikeKvx(std::span<const std::uint8_t> head)
 {
@@ -68,9 +89,11 @@ bool FileLooksLikeKvx(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    std::uint8_t head[kvx::kHeaderSize];
-    const bool atStart = ReadFullyAt(fd, head, sizeof head, 0) && LooksLikeKvx(head);
-    const bool found = atStart || (!NamesOtherContainer(fd) && FirstSoundHeader(fd).has_value());
+    std::vector<std::uint8_t> head(kContainerProbe);
+    const ssize_t n = ReadAt(fd, head.data(), head.size(), 0);
+    head.resize(n > 0 ? std::size_t(n) : 0);
+    bool found = LooksLikeKvx(head);
+    if (!found && !head.empty() && !NamesRecorderContainer(head)) found = FirstSoundHeader(fd).has_value();
     ::close(fd);
     return found;
 }

@@ -13,10 +13,16 @@ bool LooksLikeKvx(std::span<const std::uint8_t> head);
 // starts before kvx::kMaxGapBytes (kvx::PastRecordsEnd from the start);
 // nothing when none does. Reads at most that many bytes and a header more.
 std::optional<std::uint64_t> FirstSoundHeader(int fd);
+// Whether the first bytes of a file name a container the program plays
+// (kRecorderFormats), as libavformat tells it from them: a program stream's
+// pack header, or a probe score at which libavformat reads no further.
+bool StartsWithPackHeader(std::span<const std::uint8_t> head);
+bool NamesRecorderContainer(std::span<const std::uint8_t> head);
 // The one rule for whether a file takes the ".kvx" road: the file reader
 // finds a record in it (any bytes may come before the first one). A file
-// that begins with a record, or whose first bytes name another container
-// beyond doubt, is told without the search.
+// that begins with a record, or whose first 4 KiB name a container the
+// program plays, is told from them; only other files are searched. Each
+// road asks once per file and keeps the answer for its steps.
 bool FileLooksLikeKvx(const std::string& path);
 
 }  // namespace PLAY_MODULE

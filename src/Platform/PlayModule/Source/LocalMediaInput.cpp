@@ -1,7 +1,9 @@
 #include "Platform/PlayModule/Source/LocalMediaInput.h"
 
+#include "Platform/PlayModule/Format/KvxContentProbe.h"
 #include "Platform/PlayModule/Source/RecorderMedia.h"
 
+#include <cstdint>
 #include <cstdio>
 
 extern "C" {
@@ -12,15 +14,15 @@ extern "C" {
 namespace PLAY_MODULE {
 namespace {
 
-bool StartsWithPackHeader(const std::string& path)
+bool FileStartsWithPackHeader(const std::string& path)
 {
-    unsigned char head[4] = {};
+    std::uint8_t head[4] = {};
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    return got == 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
+    return StartsWithPackHeader({head, got});
 }
 
 }  // namespace
@@ -28,7 +30,7 @@ bool StartsWithPackHeader(const std::string& path)
 AVFormatContext* OpenLocalMediaInput(const std::string& path, bool readStreamFacts)
 {
     const AVInputFormat* forced =
-        StartsWithPackHeader(path) ? av_find_input_format("mpeg") : nullptr;
+        FileStartsWithPackHeader(path) ? av_find_input_format("mpeg") : nullptr;
     AVDictionary* options = nullptr;
     LimitToRecorderMedia(&options);
     const std::string url = "file:" + path;

@@ -9,7 +9,13 @@ namespace PLAY_MODULE {
 std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path,
                                               std::shared_ptr<CSharedKeyFrameIndex> index)
 {
-    if (FileLooksLikeKvx(path)) {
+    return OpenMediaSource(path, FileLooksLikeKvx(path), std::move(index));
+}
+
+std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path, bool isKvx,
+                                              std::shared_ptr<CSharedKeyFrameIndex> index)
+{
+    if (isKvx) {
         auto source = std::make_unique<CKvxMediaSource>(std::move(index));
         if (!source->Open(path))
             return nullptr;

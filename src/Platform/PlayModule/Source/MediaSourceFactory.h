@@ -12,5 +12,8 @@ namespace PLAY_MODULE {
 // The index, when given, serves seeks in ".kvx" recordings.
 std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path,
                                               std::shared_ptr<CSharedKeyFrameIndex> index = nullptr);
+// The same, for a file already told ".kvx" or not (FileLooksLikeKvx).
+std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path, bool isKvx,
+                                              std::shared_ptr<CSharedKeyFrameIndex> index);
 
 }  // namespace PLAY_MODULE

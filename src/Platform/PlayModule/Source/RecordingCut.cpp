@@ -32,13 +32,17 @@ std::vector<std::uint8_t> ReadHead(const std::string& path)
 
 ByteCut ByteCutOf(const std::string& path)
 {
-    if (FileLooksLikeKvx(path))
+    return ByteCutOf(path, FileLooksLikeKvx(path));
+}
+
+ByteCut ByteCutOf(const std::string& path, bool isKvx)
+{
+    if (isKvx)
         return ByteCut::Plays;
     std::vector<std::uint8_t> head = ReadHead(path);
     if (head.empty())
         return ByteCut::Unknown;
-    const std::uint8_t pack[4] = {0, 0, 1, 0xBA};
-    if (std::memcmp(head.data(), pack, sizeof pack) == 0)
+    if (StartsWithPackHeader(head))
         return ByteCut::Plays;
     AVProbeData probe{};
     probe.filename = "";

@@ -11,5 +11,7 @@ namespace PLAY_MODULE {
 // file cannot be read or is no recording.
 enum class ByteCut { Unknown, Plays, NeedsWholeFile };
 ByteCut ByteCutOf(const std::string& path);
+// The same, for a file already told ".kvx" or not (FileLooksLikeKvx).
+ByteCut ByteCutOf(const std::string& path, bool isKvx);
 
 }  // namespace PLAY_MODULE

@@ -9,7 +9,13 @@ namespace PLAY_MODULE {
 bool ScanRecordingIndex(const std::string& path, CKeyFrameIndex& out,
                         const std::atomic<bool>* cancel)
 {
-    if (FileLooksLikeKvx(path)) return CKvxIndexScanner::Index(path, out, cancel);
+    return ScanRecordingIndex(path, FileLooksLikeKvx(path), out, cancel);
+}
+
+bool ScanRecordingIndex(const std::string& path, bool isKvx, CKeyFrameIndex& out,
+                        const std::atomic<bool>* cancel)
+{
+    if (isKvx) return CKvxIndexScanner::Index(path, out, cancel);
     return CAvIndexScanner::Scan(path, out, cancel);
 }
 

@@ -11,5 +11,8 @@ namespace PLAY_MODULE {
 // libavformat for everything else.
 bool ScanRecordingIndex(const std::string& path, CKeyFrameIndex& out,
                         const std::atomic<bool>* cancel = nullptr);
+// The same, for a file already told ".kvx" or not (FileLooksLikeKvx).
+bool ScanRecordingIndex(const std::string& path, bool isKvx, CKeyFrameIndex& out,
+                        const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace PLAY_MODULE
