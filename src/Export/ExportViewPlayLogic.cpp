@@ -273,7 +273,7 @@ void CExportViewPlayLogic::Task_AnalyseFilePos(int key, unsigned int startTime, 
 
 void CExportViewPlayLogic::PostLookups()
 {
-    if (m_lookupsPosted || m_lookups.empty())
+    if (m_lookupsPosted || m_lookups.empty() || m_stopLookups)  // a stop: the drop comes next
         return;
     m_lookupsPosted = true;
     PostTaskToLoop(ML_PLAY, MakeTask(&CExportViewPlayLogic::Task_RunLookups, shared_from_this()),
@@ -285,7 +285,7 @@ void CExportViewPlayLogic::Task_RunLookups()
 {
     m_lookupsPosted = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLookupSliceMs);
-    while (!m_lookups.empty() && std::chrono::steady_clock::now() < end) {
+    while (!m_lookups.empty() && !m_stopLookups && std::chrono::steady_clock::now() < end) {
         const Lookup lookup = m_lookups.front();
         m_lookups.pop_front();
         Take(lookup);
@@ -304,6 +304,10 @@ void CExportViewPlayLogic::Take(Lookup lookup)
     if (!found->second.open && !lookup.footerRead) {
         if (AnswerFromFooter(lookup))
             return;
+        if (m_stopLookups) {  // cut short: answered by the drop
+            m_lookups.push_front(lookup);
+            return;
+        }
         lookup.footerRead = true;
     }
     if (!found->second.open && m_lookupOpen.size() >= kLookupOpens) {
@@ -317,8 +321,8 @@ bool CExportViewPlayLogic::AnswerFromFooter(const Lookup& lookup)
 {
     const File& file = m_files.at(lookup.key);
     const std::int64_t lastMs = LastMsOf(lookup.endTime, lookup.endSecondIncluded, lookup.startTime);
-    const auto span =
-        PLAY_MODULE::KvxFooterKeyFrames(MultiByte(file.path), std::int64_t(lookup.startTime) * 1000, lastMs);
+    const auto span = PLAY_MODULE::KvxFooterKeyFrames(MultiByte(file.path), std::int64_t(lookup.startTime) * 1000,
+                                                      lastMs, &m_stopLookups);
     if (!span || span->next < span->first)
         return false;
     AnswerSpan(file.handle, lookup.key, span->first, span->next);
@@ -344,6 +348,7 @@ void CExportViewPlayLogic::Task_EndAnalysis(int key)
 
 void CExportViewPlayLogic::Task_DropLookups()
 {
+    m_stopLookups = false;
     std::list<int> keys;
     for (const std::deque<Lookup>* queue : {&m_lookups, &m_waitingOpen})
         for (const Lookup& lookup : *queue)

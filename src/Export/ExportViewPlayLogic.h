@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -53,6 +54,9 @@ public:
     void Task_EndAnalysis(int key);
     // A stop: the lookups still waiting are dropped, their keys answered at once.
     void Task_DropLookups();
+    // Any thread, ahead of Task_DropLookups: a lookup reading a footer ends
+    // at its next slice, and no other starts before the drop.
+    void AskStopLookups() { m_stopLookups = true; }
     // Runs queued lookups for up to kLookupSliceMs, then posts itself again.
     void Task_RunLookups();
     void Task_DeleteHandle(int key);
@@ -98,4 +102,5 @@ private:
     std::deque<Lookup> m_lookups;      // asked, not run yet
     std::deque<Lookup> m_waitingOpen;  // to be opened, waiting for one of them to close
     bool m_lookupsPosted = false;
+    std::atomic<bool> m_stopLookups{false};  // set by AskStopLookups until the drop
 };

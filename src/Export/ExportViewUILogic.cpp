@@ -1292,8 +1292,11 @@ void CExportViewUILogic::EndRun()
     if (auto logic = m_exportLogic.lock())
         logic->AskStop();
     PostExport(&CExportViewExportLogic::Task_StopExport, "&CExportViewExportLogic::Task_StopExport");
-    if (!m_analysesDue.empty())
+    if (!m_analysesDue.empty()) {
+        if (auto play = m_playLogic.lock())
+            play->AskStopLookups();
         PostPlay(&CExportViewPlayLogic::Task_DropLookups, "&CExportViewPlayLogic::Task_DropLookups");
+    }
     EndIndexWaits();
     ContinueAfterAnalysis(false);
     if (!m_engineRunning)

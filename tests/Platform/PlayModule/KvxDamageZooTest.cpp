@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "Platform/PlayModule/Support/KvxReferenceWalk.h"
 #include "Platform/PlayModule/Support/PlannedRecording.h"
 #include "Platform/PlayModule/Support/SampleFolder.h"
+#include "Platform/PlayModule/Support/ThreadIo.h"
 
 using namespace PLAY_MODULE;
 using namespace PLAY_MODULE_TEST;
@@ -77,6 +79,7 @@ protected:
         s_recording = Recording("a.kvx", {10000, 100, 25, 25});
         s_later = Recording("b.kvx", {10000, 100, 25, 25, false, kPlanStartMs + 10000});
         s_large = Recording("large.kvx", {(16u << 20) - 64, 3, 1, 3});
+        s_long = Recording("long.kvx", {20000, 1300, 25, 25});  // more than kvx::kMaxGapBytes
     }
     static void TearDownTestSuite() { delete s_folder; }
 
@@ -107,12 +110,14 @@ protected:
     static Written s_recording;
     static Written s_later;
     static Written s_large;
+    static Written s_long;
 };
 
 CSampleFolder* KvxDamageZoo::s_folder = nullptr;
 KvxDamageZoo::Written KvxDamageZoo::s_recording;
 KvxDamageZoo::Written KvxDamageZoo::s_later;
 KvxDamageZoo::Written KvxDamageZoo::s_large;
+KvxDamageZoo::Written KvxDamageZoo::s_long;
 
 std::string Describe(const std::string& what, std::int64_t got, std::int64_t want)
 {
@@ -267,4 +272,40 @@ TEST_F(KvxDamageZoo, FootersThatLie)
     EXPECT_EQ("", RoadsDisagreement(Write(WithFooterEdit(s_recording.file, FooterEdit::MoreThanRecordsHold))));
     EXPECT_EQ("", RoadsDisagreement(Write(WithFooterEdit(s_recording.file, FooterEdit::InnerLeftOut)), false));
     EXPECT_EQ("", RoadsDisagreement(Write(WithPlantedKeyFrameNamed(s_recording.file, kPlanStartMs + 100))));
+}
+
+// A footer that lies costs a bounded read before it is refused: a made-up
+// table as long as the records let, found out on a sample of its entries,
+// and one naming a long recording's first key frame alone (its group would
+// be the whole file), refused without a walk; the index then walks once.
+TEST_F(KvxDamageZoo, FootersThatLieCostABoundedRead)
+{
+    const std::vector<std::pair<std::string, Bytes>> cases = {
+        {"as many as the records hold", WithFooterEdit(s_recording.file, FooterEdit::AsManyAsRecordsHold)},
+        {"first key frame alone", WithFooterEdit(s_long.file, FooterEdit::FirstAlone)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = Write(bytes);
+        const std::uint64_t before = ThreadReadBytes();
+        CKeyFrameIndex fromFooter;
+        std::uint64_t recordsEnd = 0;
+        EXPECT_FALSE(CKvxIndexScanner::FooterIndex(path, fromFooter, recordsEnd));
+        EXPECT_FALSE(KvxFooterKeyFrames(path, kPlanStartMs, kPlanStartMs + 1000));
+        EXPECT_LT(ThreadReadBytes() - before, 256u << 10);
+        CKeyFrameIndex index;
+        CKeyFrameIndex walked;
+        ASSERT_TRUE(CKvxIndexScanner::Index(path, index));
+        ASSERT_TRUE(CKvxIndexScanner::Scan(path, walked));
+        EXPECT_EQ(walked, index);
+    }
+}
+
+// The export page's footer lookup ends when its stop flag is set.
+TEST_F(KvxDamageZoo, AFooterLookupEndsAtAStop)
+{
+    const std::string path = Write(s_recording.file);
+    const std::atomic<bool> stop{true};
+    EXPECT_TRUE(KvxFooterKeyFrames(path, kPlanStartMs, kPlanStartMs + 1000));
+    EXPECT_FALSE(KvxFooterKeyFrames(path, kPlanStartMs, kPlanStartMs + 1000, &stop));
 }

@@ -20,9 +20,7 @@ constexpr std::uint32_t kMaxCount = CKvxIndexFooter::kMaxKeyFrames;
 
 std::uint32_t CKvxIndexFooter::Checksum(std::span<const std::uint8_t> table, std::span<const std::uint8_t> trailer)
 {
-    std::vector<std::uint8_t> covered(table.begin(), table.end());
-    covered.insert(covered.end(), trailer.begin(), trailer.begin() + kChecksumAt);
-    return Crc32(covered.data(), covered.size());
+    return Crc32Continue(Crc32(table.data(), table.size()), trailer.data(), kChecksumAt);
 }
 
 void CKvxIndexFooter::NoteRecords(std::span<const std::uint8_t> bytes, std::uint64_t position)
@@ -130,17 +128,44 @@ std::optional<std::vector<CKvxIndexFooter::KeyFrame>> CKvxIndexFooter::DecodeTab
 {
     if (table.size() != std::size_t(trailer.count) * kEntrySize || Checksum(table, last) != trailer.checksum)
         return std::nullopt;
-    std::vector<KeyFrame> keyFrames(trailer.count);
-    for (std::size_t i = 0; i < keyFrames.size(); ++i) {
-        const std::uint8_t* p = table.data() + i * kEntrySize;
-        keyFrames[i] = {static_cast<std::int64_t>(LoadU64(p)), LoadU64(p + 8)};
-        const bool ascending = i == 0 || keyFrames[i].position > keyFrames[i - 1].position;
-        const bool inRecords = keyFrames[i].position + kvx::kHeaderSize <= trailer.tableOffset;
-        // Times may go back: a key frame may lie before the first record's time.
-        const bool inTimes = kvx::TimeInRange(keyFrames[i].timeMs) && keyFrames[i].timeMs <= trailer.endTimeMs;
-        if (!ascending || !inRecords || !inTimes) return std::nullopt;
-    }
+    std::vector<KeyFrame> keyFrames;
+    keyFrames.reserve(trailer.count);
+    if (!DecodeEntries(trailer, table, keyFrames)) return std::nullopt;
     return keyFrames;
+}
+
+// Appends the entries in table to out, checked as DecodeTable checks them.
+bool CKvxIndexFooter::DecodeEntries(const Trailer& trailer, std::span<const std::uint8_t> table,
+                                    std::vector<KeyFrame>& out)
+{
+    for (std::size_t at = 0; at + kEntrySize <= table.size(); at += kEntrySize) {
+        const KeyFrame key{static_cast<std::int64_t>(LoadU64(table.data() + at)), LoadU64(table.data() + at + 8)};
+        const bool ascending = out.empty() || key.position > out.back().position;
+        const bool inRecords = key.position + kvx::kHeaderSize <= trailer.tableOffset;
+        // Times may go back: a key frame may lie before the first record's time.
+        const bool inTimes = kvx::TimeInRange(key.timeMs) && key.timeMs <= trailer.endTimeMs;
+        if (!ascending || !inRecords || !inTimes) return false;
+        out.push_back(key);
+    }
+    return true;
+}
+
+// Entries spread over the table, the first and the last among them.
+bool CKvxIndexFooter::SampleLands(int fd, const Trailer& trailer)
+{
+    const std::uint64_t samples = std::min<std::uint64_t>(trailer.count, kSampledEntries);
+    for (std::uint64_t k = 0; k < samples; ++k) {
+        const std::uint64_t i = samples < 2 ? 0 : (std::uint64_t(trailer.count) - 1) * k / (samples - 1);
+        std::uint8_t entry[kEntrySize];
+        std::uint8_t bytes[kvx::kHeaderSize];
+        if (!ReadFullyAt(fd, entry, sizeof entry, trailer.tableOffset + i * kEntrySize)) return false;
+        const std::uint64_t position = LoadU64(entry + 8);
+        KvxRecordHeader header;
+        const bool read = position < trailer.tableOffset && trailer.tableOffset - position >= sizeof bytes &&
+                          ReadFullyAt(fd, bytes, sizeof bytes, position) && header.Decode(bytes);
+        if (!read || !header.IsKeyFrame() || header.timeMs != static_cast<std::int64_t>(LoadU64(entry))) return false;
+    }
+    return true;
 }
 
 std::optional<CKvxIndexFooter::Contents> CKvxIndexFooter::ReadFrom(int fd, std::uint64_t size)
@@ -149,12 +174,22 @@ std::optional<CKvxIndexFooter::Contents> CKvxIndexFooter::ReadFrom(int fd, std::
     std::vector<std::uint8_t> last(kTrailerSize);
     if (!ReadFullyAt(fd, last.data(), last.size(), size - kTrailerSize)) return std::nullopt;
     const auto trailer = DecodeTrailer(last, size);
-    if (!trailer) return std::nullopt;
-    std::vector<std::uint8_t> table(std::size_t(trailer->count) * kEntrySize);
-    if (!ReadFullyAt(fd, table.data(), table.size(), trailer->tableOffset)) return std::nullopt;
-    auto keyFrames = DecodeTable(*trailer, table, last);
-    if (!keyFrames) return std::nullopt;
-    return Contents{*trailer, std::move(*keyFrames)};
+    if (!trailer || !SampleLands(fd, *trailer)) return std::nullopt;
+    // Read in parts: the memory held is the entries' own.
+    Contents contents{*trailer, {}};
+    contents.keyFrames.reserve(trailer->count);
+    std::vector<std::uint8_t> part(kEntriesPerRead * kEntrySize);
+    std::uint32_t crc = 0;
+    for (std::uint64_t done = 0; done < trailer->count;) {
+        const std::size_t bytes = std::size_t(std::min<std::uint64_t>(kEntriesPerRead, trailer->count - done)) * kEntrySize;
+        if (!ReadFullyAt(fd, part.data(), bytes, trailer->tableOffset + done * kEntrySize) ||
+            !DecodeEntries(*trailer, {part.data(), bytes}, contents.keyFrames))
+            return std::nullopt;
+        crc = Crc32Continue(crc, part.data(), bytes);
+        done += bytes / kEntrySize;
+    }
+    if (Crc32Continue(crc, last.data(), kChecksumAt) != trailer->checksum) return std::nullopt;
+    return contents;
 }
 
 std::optional<CKvxIndexFooter::Contents> CKvxIndexFooter::FromBytes(std::span<const std::uint8_t> bytes)
@@ -177,7 +212,7 @@ bool CKvxIndexFooter::MaySpanRecordsEnd(const Contents& footer)
         if (kvx::PastRecordsEnd(before, key.position)) return true;
         before = key.position;
     }
-    return false;
+    return kvx::PastRecordsEnd(before, footer.trailer.tableOffset);
 }
 
 }  // namespace PLAY_MODULE

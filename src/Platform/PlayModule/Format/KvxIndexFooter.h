@@ -37,6 +37,8 @@ public:
     static constexpr std::size_t kEntrySize = 16;
     static constexpr std::size_t kTrailerSize = 48;
     static constexpr std::uint32_t kMaxKeyFrames = 1u << 24;
+    // Entries ReadFrom checks against the records before it reads the table.
+    static constexpr std::uint32_t kSampledEntries = 64;
 
     // Takes note of the whole records in bytes, which start at position of
     // the file; bytes that are no whole records spoil the footer.
@@ -64,8 +66,9 @@ public:
     bool Describes(const Contents& footer) const;
 
     // Whether a footer's key frames stand so far apart (kvx::kMaxGapBytes
-    // or more after the one before, or after the file's start) that the
-    // records may end between them: such a footer is walked, not trusted.
+    // or more after the one before, after the file's start, or before the
+    // table) that the records may end between them, or that the last group
+    // is a long walk: such a footer is walked, not trusted.
     static bool MaySpanRecordsEnd(const Contents& footer);
 
     // The trailer of a file of fileSize bytes from its last kTrailerSize
@@ -80,7 +83,10 @@ public:
     static std::optional<std::vector<KeyFrame>> DecodeTable(const Trailer& trailer, std::span<const std::uint8_t> table,
                                                            std::span<const std::uint8_t> last);
     // The footer that ends the file open as fd, size bytes long; nothing
-    // when it has none that holds.
+    // when it has none that holds. Before the table is read, kSampledEntries
+    // of its entries spread over it (the first and the last among them) must
+    // each name a key-frame record at its time: a table that names other
+    // bytes costs that many reads whatever its size.
     static std::optional<Contents> ReadFrom(int fd, std::uint64_t size);
     // Bytes that are a footer on their own, judged at the table offset they name.
     static std::optional<Contents> FromBytes(std::span<const std::uint8_t> bytes);
@@ -88,6 +94,10 @@ public:
     static std::uint32_t Checksum(std::span<const std::uint8_t> table, std::span<const std::uint8_t> trailer);
 
 private:
+    static constexpr std::uint64_t kEntriesPerRead = 1u << 16;
+    static bool SampleLands(int fd, const Trailer& trailer);
+    static bool DecodeEntries(const Trailer& trailer, std::span<const std::uint8_t> table, std::vector<KeyFrame>& out);
+
     std::vector<KeyFrame> m_keyFrames;
     std::vector<std::int64_t> m_endTimesBefore;  // latest record time before each key frame
     bool m_sound = true;

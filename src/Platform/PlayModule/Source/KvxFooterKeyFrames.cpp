@@ -5,16 +5,17 @@
 
 namespace PLAY_MODULE {
 
-std::optional<KeyFrameSpan> KvxFooterKeyFrames(const std::string& path, std::int64_t startMs, std::int64_t endMs)
+std::optional<KeyFrameSpan> KvxFooterKeyFrames(const std::string& path, std::int64_t startMs, std::int64_t endMs,
+                                               const std::atomic<bool>* stop)
 {
     CKeyFrameIndex index;
     std::uint64_t recordsEnd = 0;
-    if (!CKvxIndexScanner::FooterIndex(path, index, recordsEnd))
+    if (!CKvxIndexScanner::FooterIndex(path, index, recordsEnd, stop))
         return std::nullopt;
     // The records read between the key frames named name those the footer left out.
-    const auto first = CKvxIndexScanner::KeyFrameOnTheWay(path, index.entries, startMs, false, recordsEnd);
-    const auto next = CKvxIndexScanner::KeyFrameOnTheWay(path, index.entries, endMs, true, recordsEnd);
-    if (!first)
+    const auto first = CKvxIndexScanner::KeyFrameOnTheWay(path, index.entries, startMs, false, recordsEnd, stop);
+    const auto next = CKvxIndexScanner::KeyFrameOnTheWay(path, index.entries, endMs, true, recordsEnd, stop);
+    if (!first || (stop && stop->load()))
         return std::nullopt;
     return KeyFrameSpan{first->position, next ? next->position : recordsEnd};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@ struct KeyFrameSpan {
 
 // The span [startMs, endMs] (UTC ms) of a ".kvx" from the key frames its
 // footer names, without opening the recording, as the opened recording's
-// lookups find it; nothing when the file has no footer that holds.
-std::optional<KeyFrameSpan> KvxFooterKeyFrames(const std::string& path, std::int64_t startMs, std::int64_t endMs);
+// lookups find it; nothing when the file has no footer that holds. A set
+// stop flag (another thread's) ends the reads in slices: nothing then.
+std::optional<KeyFrameSpan> KvxFooterKeyFrames(const std::string& path, std::int64_t startMs, std::int64_t endMs,
+                                               const std::atomic<bool>* stop = nullptr);
 
 }  // namespace PLAY_MODULE

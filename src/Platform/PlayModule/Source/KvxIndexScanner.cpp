@@ -26,6 +26,7 @@ constexpr int kMaxSlices = 32;
 constexpr std::uint64_t kBisectNear = 1u << 20;
 constexpr std::uint64_t kOrderSamples = 32;
 constexpr int kMaxProbeRecords = 4096;
+constexpr std::uint64_t kCancelEvery = 64;
 // Where the records are small, a search for where they end follows this
 // many records, then goes on from the first sound header in a window a
 // stride ahead. A gap of kvx::kMaxGapBytes holds a whole window, which
@@ -72,12 +73,14 @@ bool CKvxIndexScanner::Index(const std::string& path, CKeyFrameIndex& out, const
     return ok;
 }
 
-bool CKvxIndexScanner::FooterIndex(const std::string& path, CKeyFrameIndex& out, std::uint64_t& recordsEnd)
+bool CKvxIndexScanner::FooterIndex(const std::string& path, CKeyFrameIndex& out, std::uint64_t& recordsEnd,
+                                   const std::atomic<bool>* stop)
 {
     std::uint64_t size = 0;
     const int fd = OpenForHeaders(path, size);
     if (fd < 0) return false;
     CKvxIndexScanner scanner(fd, size);
+    scanner.m_cancel = stop;
     const bool ok = scanner.ReadFooter(out);
     ::close(fd);
     if (ok) recordsEnd = scanner.m_end;
@@ -138,7 +141,8 @@ std::optional<std::uint64_t> CKvxIndexScanner::FindKeyFrame(const std::string& p
 std::optional<CKeyFrameIndex::Entry> CKvxIndexScanner::KeyFrameOnTheWay(const std::string& path,
                                                                        const std::vector<CKeyFrameIndex::Entry>& entries,
                                                                        std::int64_t timeMs, bool next,
-                                                                       std::uint64_t recordsEnd)
+                                                                       std::uint64_t recordsEnd,
+                                                                       const std::atomic<bool>* stop)
 {
     const CKeyFrameIndex::Entry* key = KeyFrameAt(entries, timeMs, false);
     if (!key) return std::nullopt;
@@ -147,8 +151,9 @@ std::optional<CKeyFrameIndex::Entry> CKvxIndexScanner::KeyFrameOnTheWay(const st
     KeyFramesNear near{*key, following ? std::optional(*following) : std::nullopt};
     std::uint64_t size = 0;
     if (const int fd = OpenForHeaders(path, size); fd >= 0) {
-        const KeyFramesNear read =
-            CKvxIndexScanner(fd, size).WalkKeyFrames(*key, NextPosition(entries, key, recordsEnd), timeMs);
+        CKvxIndexScanner scanner(fd, size);
+        scanner.m_cancel = stop;
+        const KeyFramesNear read = scanner.WalkKeyFrames(*key, NextPosition(entries, key, recordsEnd), timeMs);
         ::close(fd);
         near.atOrBefore = read.atOrBefore;
         near.after = read.after ? read.after : near.after;
@@ -165,7 +170,7 @@ CKvxIndexScanner::KeyFramesNear CKvxIndexScanner::WalkKeyFrames(const CKeyFrameI
     KvxRecordHeader header;
     std::uint64_t pos = from.position;
     std::uint64_t lastEnd = pos;
-    while (pos < std::min(before, m_end)) {
+    for (std::uint64_t step = 0; pos < std::min(before, m_end) && !Cancelled(step); ++step) {
         const auto next = NextRecord(pos, lastEnd, header);
         if (!next) break;
         if (*next != pos) {
@@ -232,7 +237,7 @@ bool CKvxIndexScanner::NamesRecordsRead(const CKvxIndexFooter::Contents& footer)
     keys.reserve(footer.keyFrames.size());
     for (std::size_t i = 0; i + 1 < footer.keyFrames.size(); ++i) {
         const std::uint64_t pos = footer.keyFrames[i].position;
-        if (!HeaderAt(pos, header)) return false;
+        if (Cancelled(i) || !HeaderAt(pos, header)) return false;
         read.NoteApart(header, pos);
         keys.emplace_back(header, pos + kvx::kHeaderSize + header.payloadSize);
     }
@@ -242,8 +247,9 @@ bool CKvxIndexScanner::NamesRecordsRead(const CKvxIndexFooter::Contents& footer)
     for (const auto& [key, end] : keys)
         if (!EndsWhole(key, end, table)) return false;
     const std::uint64_t lastKey = footer.keyFrames.back().position;
+    std::uint64_t step = 0;
     for (std::uint64_t pos = lastKey; pos < table; pos += kvx::kHeaderSize + header.payloadSize) {
-        if (table - pos < kvx::kHeaderSize || !HeaderAt(pos, header) ||
+        if (Cancelled(step++) || table - pos < kvx::kHeaderSize || !HeaderAt(pos, header) ||
             header.payloadSize > table - pos - kvx::kHeaderSize)
             return false;
         read.NoteApart(header, pos);
@@ -261,6 +267,12 @@ bool CKvxIndexScanner::EndsWhole(const KvxRecordHeader& header, std::uint64_t en
     if (after == 0) return true;
     if (!Window(end, after)) return false;
     return header.EndsWholeBefore(m_window.data() + (end - m_windowStart), after);
+}
+
+// Looked at every kCancelEvery steps of a walk.
+bool CKvxIndexScanner::Cancelled(std::uint64_t step) const
+{
+    return m_cancel && step % kCancelEvery == 0 && m_cancel->load(std::memory_order_relaxed);
 }
 
 // Records end at the table of a footer that holds, as for the reader, so

@@ -31,8 +31,10 @@ public:
     // The footer's index when it holds, else Scan's.
     static bool Index(const std::string& path, CKeyFrameIndex& out, const std::atomic<bool>* cancel = nullptr);
     // The index the footer names, when it holds, without walking the file;
-    // recordsEnd: where the records end (the footer's table).
-    static bool FooterIndex(const std::string& path, CKeyFrameIndex& out, std::uint64_t& recordsEnd);
+    // recordsEnd: where the records end (the footer's table). A set stop
+    // flag ends the footer's checks early (false).
+    static bool FooterIndex(const std::string& path, CKeyFrameIndex& out, std::uint64_t& recordsEnd,
+                            const std::atomic<bool>* stop = nullptr);
     // False when the file cannot be opened or holds no record; a set
     // cancel flag ends the scan early (false). sliceBytes 0: a file of small
     // records is read whole, in order; others in slices of kSliceBytes.
@@ -55,11 +57,13 @@ public:
     static std::optional<std::uint64_t> FindKeyFrame(const std::string& path, std::int64_t timeMs);
 
     // KeyFrameAt over the entries (UTC ms) and the key frames the records
-    // between two of them name; recordsEnd bounds the last one's group.
+    // between two of them name; recordsEnd bounds the last one's group. A
+    // set stop flag ends the walk of the group early (the entries' answer).
     static std::optional<CKeyFrameIndex::Entry> KeyFrameOnTheWay(const std::string& path,
                                                                  const std::vector<CKeyFrameIndex::Entry>& entries,
                                                                  std::int64_t timeMs, bool next,
-                                                                 std::uint64_t recordsEnd);
+                                                                 std::uint64_t recordsEnd,
+                                                                 const std::atomic<bool>* stop = nullptr);
 
 private:
     // The key frames near timeMs that the records from the key frame `from`
@@ -109,7 +113,8 @@ private:
     std::uint64_t m_windowStart = 0;
     std::size_t m_windowSize = 0;
     bool m_blockReads = false;  // whole blocks, not headers alone
-    const std::atomic<bool>* m_cancel = nullptr;  // ends RecordsEndBefore early
+    const std::atomic<bool>* m_cancel = nullptr;  // ends RecordsEndBefore and the footer's checks early
+    bool Cancelled(std::uint64_t step) const;
 };
 
 }  // namespace PLAY_MODULE

@@ -104,6 +104,21 @@ std::vector<std::uint8_t> WithFooterEdit(std::vector<std::uint8_t> bytes, Footer
         });
         break;
     }
+    case FooterEdit::AsManyAsRecordsHold: {
+        const std::int64_t start = std::int64_t(LoadU64(TrailerOf(bytes) + 16));
+        bytes = WithTable(bytes, std::uint32_t(table / 48), [start](std::uint32_t i, std::uint8_t* entry) {
+            StoreU64(entry, std::uint64_t(start));
+            StoreU64(entry + 8, std::uint64_t(i) * 48);
+        });
+        break;
+    }
+    case FooterEdit::FirstAlone: {
+        const std::vector<std::uint8_t> whole = bytes;
+        bytes = WithTable(whole, 1, [&](std::uint32_t, std::uint8_t* entry) {
+            std::copy_n(whole.data() + table, kEntry, entry);
+        });
+        break;
+    }
     case FooterEdit::MadeUpTable: {
         const std::int64_t start = std::int64_t(LoadU64(TrailerOf(bytes) + 16));
         bytes = WithTable(bytes, 10, [start](std::uint32_t i, std::uint8_t* entry) {

@@ -19,6 +19,8 @@ enum class FooterEdit {
     FirstLeftOut,        // the first key frame left out of the table
     InnerLeftOut,        // every key frame between the first and the last left out
     MoreThanRecordsHold, // a made-up table of one key frame more than 48 bytes each before it hold
+    AsManyAsRecordsHold, // a made-up table as long as that bound lets, rising through the records
+    FirstAlone,          // the first key frame alone
 };
 
 // bytes end in a footer; other (FromOtherRecording) too.
