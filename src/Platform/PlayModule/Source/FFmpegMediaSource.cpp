@@ -1,7 +1,9 @@
 #include "Platform/PlayModule/Source/FFmpegMediaSource.h"
 
 #include "Platform/PlayModule/Source/ContainerTimes.h"
+#include "Platform/PlayModule/FFmpegLog.h"
 #include "Platform/PlayModule/Source/LocalMediaInput.h"
+#include "Platform/PlayModule/Source/ProgramStreamVideo.h"
 #include "Platform/PlayModule/Stream/FirstPictureProbe.h"
 
 #include <algorithm>
@@ -40,8 +42,11 @@ bool CFFmpegMediaSource::Open(const std::string& path)
     if (!OpenInput(path))
         return false;
     m_videoStream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (m_videoStream < 0)
+    if (m_videoStream < 0) {
+        if (const auto why = UnsoundProgramStreamVideo(path))
+            qCWarning(lcFFmpeg, "%s: %s", path.c_str(), why->c_str());
         return false;
+    }
     m_audioStream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_videoStream,
                                         nullptr, 0);
     ReadStreamFacts();
