@@ -301,11 +301,18 @@ TEST_F(KvxDamageZoo, FootersThatLieCostABoundedRead)
     }
 }
 
-// The export page's footer lookup ends when its stop flag is set.
+// The export page's footer lookup ends at its next slice of records once its
+// stop flag is set: a footer that leaves key frames out is read from the
+// last one it names, and a stopped lookup reads no further.
 TEST_F(KvxDamageZoo, AFooterLookupEndsAtAStop)
 {
-    const std::string path = Write(s_recording.file);
+    const std::string path = Write(WithFooterEdit(s_recording.file, FooterEdit::InnerLeftOut));
+    const std::int64_t late = FrameTime({10000, 100, 25, 25}, 90);
     const std::atomic<bool> stop{true};
-    EXPECT_TRUE(KvxFooterKeyFrames(path, kPlanStartMs, kPlanStartMs + 1000));
-    EXPECT_FALSE(KvxFooterKeyFrames(path, kPlanStartMs, kPlanStartMs + 1000, &stop));
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        const std::uint64_t before = ThreadReadBytes();
+        EXPECT_EQ(!stopped, KvxFooterKeyFrames(path, late, late, stopped ? &stop : nullptr).has_value());
+        EXPECT_EQ(stopped, ThreadReadBytes() - before < (16u << 10));
+    }
 }
