@@ -170,10 +170,8 @@ int main(int argc, char** argv)
     std::vector<std::wstring> wide;
     for (const std::string& path : paths) wide.push_back(SF_SOFT_BASE::Utf8ToWide(path));
     const std::atomic<bool> stop{false};
-    Report("Begin Export's check (raw, AVI)", paths, [&] {
-        CheckExportRecordings(wide, EXPORT_TYPE_RAW, stop);
-        CheckExportRecordings(wide, EXPORT_TYPE_AVI, stop);
-    });
+    Report("Begin Export's check, raw", paths, [&] { CheckExportRecordings(wide, EXPORT_TYPE_RAW, stop); });
+    Report("Begin Export's check, AVI", paths, [&] { CheckExportRecordings(wide, EXPORT_TYPE_AVI, stop); });
     const std::string clips = folder + "/clips";
     std::filesystem::create_directory(clips);
     Report("raw export of every file", paths, [&] { ExportWhole(paths, clips); });
