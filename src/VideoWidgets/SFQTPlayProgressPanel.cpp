@@ -394,8 +394,8 @@ int CSFQTPlayProgressPanel::ZoomAnchor() const
     const int channel = m_model.highlighted;
     auto cursor = m_model.cursors.find(channel);
     if (channel >= 0 && cursor != m_model.cursors.end() && std::find(rows.begin(), rows.end(), channel) != rows.end()) {
-        const long long seconds = cursor->second - m_model.MidnightOfCurrentDay(channel);
-        const int x = static_cast<int>(seconds * m_model.dayVirtualWidth / 86400) - m_model.dayOffset;
+        const int x = static_cast<int>(m_model.DayOf(channel).PlaceOf(cursor->second, m_model.dayVirtualWidth)) -
+                      m_model.dayOffset;
         if (x > 0 && x < m_model.visibleWidth)
             return x;
     }

@@ -82,24 +82,28 @@ int SFQtPlayProgressPanel::ClampedX(const QPoint& p) const
            m_model.timeArea.left;
 }
 
-int SFQtPlayProgressPanel::XToTime(int x) const
+int SFQtPlayProgressPanel::XToTime(int x, int channel) const
 {
-    return m_model.singleView ? m_model.SingleXToTime(x) : m_model.DayXToSeconds(x);
+    return m_model.singleView ? m_model.SingleXToTime(x) : m_model.DayXToSeconds(channel, x);
+}
+
+int SFQtPlayProgressPanel::DayX(const CTimeLineDay& day, std::int64_t time) const
+{
+    return static_cast<int>(day.PlaceOf(time, m_model.dayVirtualWidth) - m_model.dayOffset);
 }
 
 void SFQtPlayProgressPanel::MoveNearerCutMark(int x)
 {
-    int channel = -1;
-    long long t = XToTime(x);
-    if (m_model.singleView) {
-        channel = m_model.singleChannel;
-    } else {
+    int channel = m_model.singleChannel;
+    if (!m_model.singleView) {
         const UISF_Channel* record = m_model.RowRecord(0);
         if (!record)
             return;
         channel = record->channel;
-        t += m_model.MidnightOfCurrentDay(channel);
     }
+    long long t = XToTime(x, channel);
+    if (!m_model.singleView)
+        t += m_model.MidnightOfCurrentDay(channel);
     const int time = static_cast<int>(t);
     const long long d0 = std::llabs(t - m_model.cutMarks[0]), d1 = std::llabs(t - m_model.cutMarks[1]);
     const bool firstMark = d1 > d0;
@@ -120,7 +124,7 @@ void SFQtPlayProgressPanel::mousePressEvent(QMouseEvent* event)
             if (m_model.cutMarksOn) {
                 MoveNearerCutMark(x);
             } else if (const UISF_Channel* record = m_model.RowRecord(m_pressedRow)) {
-                const int t = XToTime(x);
+                const int t = XToTime(x, record->channel);
                 if (t >= 0)
                     m_model.cursors[record->channel] = t;
             }
@@ -134,8 +138,8 @@ void SFQtPlayProgressPanel::mousePressEvent(QMouseEvent* event)
         } else {
             m_pressedRow = m_model.RowAt(p.y());
             const UISF_Channel* record = m_model.RowRecord(m_pressedRow);
-            const int t = XToTime(x);
-            if (record && t >= 0) {
+            const int t = record ? XToTime(x, record->channel) : -1;
+            if (t >= 0) {
                 const int channel = record->channel;
                 const int a = PlaceCursor(channel, t);
                 m_model.highlighted = channel;
@@ -175,14 +179,14 @@ void SFQtPlayProgressPanel::mouseMoveEvent(QMouseEvent* event)
             update();
         } else if (!m_model.singleView) {
             const UISF_Channel* record = m_model.RowRecord(m_pressedRow);
-            const int t = XToTime(x);
-            if (record && t >= 1) {
+            const int t = record ? XToTime(x, record->channel) : 0;
+            if (t >= 1) {
                 const int channel = record->channel;
                 ReportCursor(channel, x, PlaceCursor(channel, t));
                 update();
             }
         } else if (m_model.Record(m_model.singleChannel)) {
-            m_model.cursors[m_model.singleChannel] = XToTime(x);
+            m_model.cursors[m_model.singleChannel] = XToTime(x, m_model.singleChannel);
             emit PropertyChanged();
             update();
         }
@@ -190,7 +194,7 @@ void SFQtPlayProgressPanel::mouseMoveEvent(QMouseEvent* event)
         const int row = m_model.RowAtInclusive(p.y());
         if (const UISF_Channel* record = m_model.RowRecord(row)) {
             emit MouseOver(record->channel, event->globalPosition().toPoint(),
-                           XToTime(p.x() - m_model.timeArea.left));
+                           XToTime(p.x() - m_model.timeArea.left, record->channel));
             const QRect label = RowBand(row, LabelLeft(), m_model.timeArea.left);
             if (label.contains(p))
                 QToolTip::showText(event->globalPosition().toPoint(), QString::fromStdWString(record->name), this,
@@ -236,8 +240,8 @@ void SFQtPlayProgressPanel::ReleaseInTimeLine(const QPoint& p)
         update();
     } else if (!m_model.singleView) {
         const UISF_Channel* record = m_model.RowRecord(m_pressedRow);
-        const int t = XToTime(x);
-        if (record && t >= 1) {
+        const int t = record ? XToTime(x, record->channel) : 0;
+        if (t >= 1) {
             m_model.cursors[record->channel] = static_cast<int>(m_model.MidnightOfCurrentDay(record->channel) + t);
             emit PropertyChanged();
             emit MouseRelease(record->channel);
@@ -248,7 +252,7 @@ void SFQtPlayProgressPanel::ReleaseInTimeLine(const QPoint& p)
         update();
         emit MouseRelease(-1);
     } else if (const UISF_Channel* record = m_model.Record(m_model.singleChannel)) {
-        m_model.cursors[record->channel] = XToTime(x);
+        m_model.cursors[record->channel] = XToTime(x, record->channel);
         const double percentage = m_model.XToPercentage(x);
         const auto found = m_model.FindSegment(record->channel, percentage);
         emit PositionChanged(record->channel, found.id, static_cast<int>(percentage), false);
@@ -344,26 +348,29 @@ void SFQtPlayProgressPanel::PaintArrows(QPainter& painter) const
         painter.drawPixmap(ToQRect(m_model.nextArrow), forward);
 }
 
-std::vector<SFQtPlayProgressPanel::ScaleMark> SFQtPlayProgressPanel::DayScale(int virtualWidth, int offset,
+std::vector<SFQtPlayProgressPanel::ScaleMark> SFQtPlayProgressPanel::DayScale(const CTimeLineDay& day,
+                                                                             int virtualWidth, int offset,
                                                                              int visibleWidth)
 {
     std::vector<ScaleMark> marks;
-    const double pph = virtualWidth / 24.0;
+    const double pph = virtualWidth * 3600.0 / static_cast<double>(day.Length());
     if (pph <= 0)
         return marks;
     const ScaleBand* band = &kScale[0];
     while (pph > band->maxPph)
         ++band;
+    // Marks step through true time and are named by the clock, which skips
+    // or repeats an hour on the nights it changes.
     const double u = pph * band->unit / 3600.0;
-    const int unitsPerDay = 86400 / band->unit;
-    for (long long k = static_cast<long long>(offset / u); k <= unitsPerDay; ++k) {
+    const long long units = day.Length() / band->unit;
+    for (long long k = static_cast<long long>(offset / u); k <= units; ++k) {
         const double x = k * u - offset;
         if (x >= visibleWidth + u)
             break;
-        const long long seconds = k * band->unit;
-        if (seconds % band->labelStep == 0)
-            marks.push_back({static_cast<int>(x), ScaleLabel(static_cast<int>(seconds), band->style)});
-        else if (band->dotStep > 0 && seconds % band->dotStep == 0)
+        const int clock = day.ClockSeconds(day.Start() + k * band->unit);
+        if (clock % band->labelStep == 0)
+            marks.push_back({static_cast<int>(x), ScaleLabel(clock, band->style)});
+        else if (band->dotStep > 0 && clock % band->dotStep == 0)
             marks.push_back({static_cast<int>(x), QString()});
     }
     return marks;
@@ -374,7 +381,7 @@ void SFQtPlayProgressPanel::PaintScale(QPainter& painter) const
     const tagRECT& area = m_model.timeArea;
     const int nameHeight = m_model.nameColumn.bottom - m_model.nameColumn.top + 1;
     const QFontMetrics metrics(painter.font());
-    const auto marks = DayScale(m_model.dayVirtualWidth, m_model.dayOffset, m_model.visibleWidth);
+    const auto marks = DayScale(m_model.ShownDay(), m_model.dayVirtualWidth, m_model.dayOffset, m_model.visibleWidth);
     for (size_t i = 0; i < marks.size(); ++i) {
         const int px = area.left + marks[i].x;
         painter.setPen(Qt::black);
@@ -430,7 +437,8 @@ void SFQtPlayProgressPanel::PaintSegments(QPainter& painter, int row) const
         return;
     const tagRECT& area = m_model.timeArea;
     auto days = m_model.days.find(channel);
-    const long long midnight = m_model.MidnightOfCurrentDay(channel);
+    const CTimeLineDay day = m_model.DayOf(channel);
+    const long long dayEnd = day.Start() + day.Length();
     const QRect visible = TimeAreaRect();
     if (days != m_model.days.end()) {
         auto list = days->second.days.find(days->second.current);
@@ -439,10 +447,8 @@ void SFQtPlayProgressPanel::PaintSegments(QPainter& painter, int row) const
             // short files has many to a pixel.
             QRect bar;
             for (const auto& s : list->second) {
-                const long long start = std::clamp<long long>(s.start - midnight, 0, 86400);
-                const long long end = std::clamp<long long>(s.end - midnight, 0, 86400);
-                const int x0 = area.left + static_cast<int>(start * m_model.dayVirtualWidth / 86400 - m_model.dayOffset);
-                const int x1 = area.left + static_cast<int>(end * m_model.dayVirtualWidth / 86400 - m_model.dayOffset);
+                const int x0 = area.left + DayX(day, std::clamp<long long>(s.start, day.Start(), dayEnd));
+                const int x1 = area.left + DayX(day, std::clamp<long long>(s.end, day.Start(), dayEnd));
                 const QRect r(QPoint(x0, m_model.RowTop(row) + 1), QPoint(x1, m_model.RowBottom(row)));
                 if (!r.intersects(visible))
                     continue;
@@ -464,27 +470,24 @@ void SFQtPlayProgressPanel::PaintSegments(QPainter& painter, int row) const
     auto cursor = m_model.cursors.find(channel);
     if (m_model.commonCursorOn || cursor == m_model.cursors.end())
         return;
-    const long long s = cursor->second - midnight;
-    if (cursor->second < midnight || s > 86400)
+    if (cursor->second < day.Start() || cursor->second > dayEnd)
         return;
-    const int x = static_cast<int>(s * (m_model.dayVirtualWidth / 24.0) / 3600 - m_model.dayOffset);
+    const int x = DayX(day, cursor->second);
     painter.setPen(Qt::white);
     painter.drawLine(area.left + x, band.top(), area.left + x, band.bottom());
-    PaintCursorLabel(painter, x, band, static_cast<int>(s), kLabelBox, true);
+    PaintCursorLabel(painter, x, band, day.ClockSeconds(cursor->second), kLabelBox, true);
 }
 
 void SFQtPlayProgressPanel::PaintCommonCursor(QPainter& painter) const
 {
     if (!m_model.commonCursorOn || m_model.commonCursor <= 0)
         return;
-    const UISF_Channel* record = m_model.RowRecord(0);
-    const long long m = record ? m_model.MidnightOfCurrentDay(record->channel) : LocalMidnight({});
-    const long long s = m_model.commonCursor - m;
-    const int x = static_cast<int>(s * (m_model.dayVirtualWidth / 24.0) / 3600 - m_model.dayOffset);
+    const CTimeLineDay day = m_model.ShownDay();
+    const int x = DayX(day, m_model.commonCursor);
     const tagRECT& name = m_model.nameColumn;
     painter.setPen(Qt::white);
     painter.drawLine(m_model.timeArea.left + x, name.top, m_model.timeArea.left + x, name.bottom);
-    PaintCursorLabel(painter, x, ToQRect(name), static_cast<int>(s), kLabelBox, false);
+    PaintCursorLabel(painter, x, ToQRect(name), day.ClockSeconds(m_model.commonCursor), kLabelBox, false);
 }
 
 void SFQtPlayProgressPanel::PaintCutMarks(QPainter& painter, long long base, int virtualWidth, long long divisor,
@@ -519,9 +522,8 @@ void SFQtPlayProgressPanel::PaintDayView(QPainter& painter) const
         if (m_model.RowRecord(row))
             PaintSegments(painter, row);
     PaintCommonCursor(painter);
-    const UISF_Channel* first = m_model.RowRecord(0);
-    const long long m = first ? m_model.MidnightOfCurrentDay(first->channel) : LocalMidnight({});
-    PaintCutMarks(painter, m, m_model.dayVirtualWidth, 86400, m_model.dayOffset, Qt::white);
+    const CTimeLineDay day = m_model.ShownDay();
+    PaintCutMarks(painter, day.Start(), m_model.dayVirtualWidth, day.Length(), m_model.dayOffset, Qt::white);
 }
 
 void SFQtPlayProgressPanel::PaintSingleView(QPainter& painter) const

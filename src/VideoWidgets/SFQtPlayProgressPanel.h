@@ -23,8 +23,8 @@ public:
         int x;          // from the time area's left edge
         QString label;  // empty for a dot only
     };
-    // The dots and labels of the day scale for a view of the given size.
-    static std::vector<ScaleMark> DayScale(int virtualWidth, int offset, int visibleWidth);
+    // The dots and labels of a day's scale for a view of the given size.
+    static std::vector<ScaleMark> DayScale(const CTimeLineDay& day, int virtualWidth, int offset, int visibleWidth);
 
     void SetImage(int which, const QPixmap& image) { m_images[which] = image; }
     int PressedRow() const { return m_pressedRow; }
@@ -47,7 +47,8 @@ protected:
 private:
     bool InTimeArea(const QPoint& p) const;
     int ClampedX(const QPoint& p) const;
-    int XToTime(int x) const;
+    // Day view: seconds since the start of the channel's day; single view: the time.
+    int XToTime(int x, int channel) const;
     void MoveNearerCutMark(int x);
     // Puts the channel's cursor at a time of its shown day; the time set.
     int PlaceCursor(int channel, int secondsOfDay);
@@ -69,6 +70,8 @@ private:
     void PaintCommonCursor(QPainter& painter) const;
     void PaintCutMarks(QPainter& painter, long long base, int virtualWidth, long long divisor, int offset,
                        const QColor& edge) const;
+    // The x of a time on the day bar, from the time area's left edge.
+    int DayX(const CTimeLineDay& day, std::int64_t time) const;
     void PaintSingleView(QPainter& painter) const;
     QRect RowBand(int row, int left, int right) const;
     QRect TimeAreaRect() const;

@@ -30,11 +30,3 @@ std::int64_t LocalMidnight(const TimeLineDate& date)
     const std::time_t t = std::mktime(&tm);
     return t == static_cast<std::time_t>(-1) ? 0 : static_cast<std::int64_t>(t);
 }
-
-int SecondsOfDay(std::int64_t time)
-{
-    std::tm tm{};
-    if (!ToLocal(time, tm))
-        return 0;
-    return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
-}

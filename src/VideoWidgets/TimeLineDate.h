@@ -24,5 +24,3 @@ struct TimeLineDate {
 TimeLineDate TimeLineDateOf(std::int64_t time);
 // Local midnight of a day, seconds since 1970 UTC.
 std::int64_t LocalMidnight(const TimeLineDate& date);
-// Seconds since local midnight; 0 when the time cannot be converted.
-int SecondsOfDay(std::int64_t time);

@@ -94,11 +94,15 @@ int CTimeLineModel::RowAtInclusive(int y) const
     return -1;
 }
 
-std::int64_t CTimeLineModel::MidnightOfCurrentDay(int channel) const
+CTimeLineDay CTimeLineModel::DayOf(int channel) const
 {
     auto it = days.find(channel);
-    return LocalMidnight(it == days.end() ? TimeLineDate{} : it->second.current);
+    return CTimeLineDay(it == days.end() ? TimeLineDate{} : it->second.current);
 }
+
+CTimeLineDay CTimeLineModel::ShownDay() const { return DayOf(RowChannel(0)); }
+
+std::int64_t CTimeLineModel::MidnightOfCurrentDay(int channel) const { return DayOf(channel).Start(); }
 
 bool CTimeLineModel::HasEarlierDay(int channel) const
 {
@@ -171,8 +175,7 @@ void CTimeLineModel::FollowCursorDay(int channel)
             StepAll(d < 1, false);
         commonDayCounter = n;
     }
-    const long long seconds = cursor->second - MidnightOfCurrentDay(channel);
-    dayOffset = static_cast<int>(static_cast<long long>(dayVirtualWidth) * seconds / 86400 - visibleWidth / 2);
+    dayOffset = static_cast<int>(DayOf(channel).PlaceOf(cursor->second, dayVirtualWidth) - visibleWidth / 2);
     ClampDayOffset();
 }
 
@@ -181,16 +184,14 @@ void CTimeLineModel::ClampDayOffset()
     dayOffset = std::clamp(dayOffset, 0, std::max(0, dayVirtualWidth - visibleWidth));
 }
 
-int CTimeLineModel::DayXToSeconds(int x) const
+int CTimeLineModel::DayXToSeconds(int channel, int x) const
 {
-    if (dayVirtualWidth <= 0)
-        return 0;
-    return static_cast<int>((static_cast<long long>(dayOffset) + x) * 86400 / dayVirtualWidth);
+    return static_cast<int>(DayOf(channel).SecondsAt(static_cast<long long>(dayOffset) + x, dayVirtualWidth));
 }
 
 int CTimeLineModel::DayTimeToX(std::int64_t time) const
 {
-    return static_cast<int>(static_cast<long long>(dayVirtualWidth) * SecondsOfDay(time) / 86400);
+    return static_cast<int>(CTimeLineDay(TimeLineDateOf(time)).PlaceOf(time, dayVirtualWidth));
 }
 
 int CTimeLineModel::SingleXToTime(int x) const
@@ -248,7 +249,8 @@ CTimeLineModel::FoundSegment CTimeLineModel::FindSegment(int channel, double p) 
         }
         return found;
     }
-    const long long t = MidnightOfCurrentDay(channel) + static_cast<long long>(p * 86400 / 100);
+    const CTimeLineDay day = DayOf(channel);
+    const long long t = day.Start() + static_cast<long long>(p * static_cast<double>(day.Length()) / 100);
     for (const auto& s : record->segments) {
         if (s.start <= t && t <= s.end) {
             const double length = s.end - s.start;

@@ -6,6 +6,7 @@
 
 #include "Platform/Win32/Win32Types.h"
 #include "VideoWidgets/TimeLineDate.h"
+#include "VideoWidgets/TimeLineDay.h"
 #include "Widgets/PlayProgressTypes.h"
 
 // The state a time-line panel shares with its drawing widget, and the
@@ -42,6 +43,10 @@ public:
     int RowAtInclusive(int y) const;
 
     // Days.
+    CTimeLineDay DayOf(int channel) const;
+    // The day the scale, the common cursor and the cut marks are drawn by:
+    // the first row's.
+    CTimeLineDay ShownDay() const;
     std::int64_t MidnightOfCurrentDay(int channel) const;
     bool HasEarlierDay(int channel) const;
     bool HasLaterDay(int channel) const;
@@ -50,7 +55,8 @@ public:
     void RecomputeDayFlags();
 
     // Mappings; x counted from the time area's left edge.
-    int DayXToSeconds(int x) const;
+    // Seconds since the start of the channel's shown day at x.
+    int DayXToSeconds(int channel, int x) const;
     int DayTimeToX(std::int64_t time) const;
     int SingleXToTime(int x) const;
     int SingleTimeToX(int time) const;

@@ -162,9 +162,9 @@ TEST_F(TimeLineTest, ZoomStepsAreOneUpToFiftyThenTwo)
 TEST_F(TimeLineTest, ZoomKeepsTheTimeUnderTheAnchor)
 {
     panel->SetZoomFactor(1);
-    const int before = Model().DayXToSeconds(400);
+    const int before = Model().DayXToSeconds(-1, 400);
     Wheel(120, QPoint(556, 30));
-    EXPECT_NEAR(before, Model().DayXToSeconds(400), 60);
+    EXPECT_NEAR(before, Model().DayXToSeconds(-1, 400), 60);
 }
 
 TEST_F(TimeLineTest, PlayTimeIsTakenWithinTenSecondsOfTheRecord)
@@ -347,7 +347,7 @@ TEST_F(TimeLineTest, ScaleLabelsFollowTheZoom)
     auto labels = [](int virtualWidth) {
         std::vector<std::string> result;
         int dots = 0;
-        for (const auto& mark : SFQtPlayProgressPanel::DayScale(virtualWidth, 0, 800)) {
+        for (const auto& mark : SFQtPlayProgressPanel::DayScale(CTimeLineDay({2024, 3, 10}), virtualWidth, 0, 800)) {
             if (mark.label.isEmpty())
                 ++dots;
             else
@@ -503,4 +503,102 @@ TEST_F(TimeLineTest, HourNumbersAndRowNamesAreLightAboveAndBesideTheRows)
     const int rowsTop = Model().nameColumn.top;
     EXPECT_GT(lightPixels(QRect(QPoint(156, 0), QPoint(956, rowsTop - 1))), 20);
     EXPECT_GT(lightPixels(QRect(QPoint(0, rowsTop + 1), QPoint(138, rowsTop + 13))), 10);
+}
+
+namespace {
+
+// Sets the local time zone for a scope.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        setenv("TZ", m_old.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string m_old = "UTC";
+};
+
+std::int64_t MidnightOf(int year, int month, int day)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+int LocalHour(std::int64_t time)
+{
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm.tm_hour;
+}
+
+}  // namespace
+
+// On the nights the clocks change the bar holds 23 or 25 true hours; the
+// scale names each by the clock, and a click in an hour plays that hour.
+TEST_F(TimeLineTest, ClockChangeNightsArePlacedAndLabelledByTrueTime)
+{
+    struct Case {
+        const char* zone;
+        int year, month, day;
+        int hours;
+        int changedHour;  // skipped on a 23-hour day, repeated on a 25-hour one
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", 2024, 3, 31, 23, 2},
+        {"Europe/Berlin", 2024, 10, 27, 25, 2},
+        {"America/New_York", 2024, 3, 10, 23, 2},
+        {"America/New_York", 2024, 11, 3, 25, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.month) + "/" + std::to_string(c.day));
+        const LocalZone zone(c.zone);
+        const std::int64_t start = MidnightOf(c.year, c.month, c.day);
+        const std::int64_t end = MidnightOf(c.year, c.month, c.day + 1);
+        ASSERT_EQ(c.hours * kHour, end - start);
+        panel->RemoveChannelRecord(1);
+        panel->SetChannelRecord(MakeRecord(1, {{int(start), int(end)}}));
+
+        std::vector<std::string> expected;
+        for (int hour = 0; hour <= 24; ++hour) {
+            if (hour == c.changedHour && c.hours == 23)
+                continue;
+            const QString label = QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char(' '));
+            expected.push_back(label.toStdString());
+            if (hour == c.changedHour && c.hours == 25)
+                expected.push_back(label.toStdString());
+        }
+        std::vector<std::string> labels;
+        const CTimeLineDay day = Model().ShownDay();
+        for (const auto& mark : SFQtPlayProgressPanel::DayScale(day, 800, 0, 800)) {
+            labels.push_back(mark.label.toStdString());
+            EXPECT_NEAR(mark.x, (labels.size() - 1) * 800 / c.hours, 1);
+        }
+        EXPECT_EQ(expected, labels);
+
+        for (int hour = 0; hour < c.hours; ++hour) {
+            const std::int64_t middle = start + hour * kHour + kHour / 2;
+            const int x = 156 + int((middle - start) * 800 / (end - start));
+            QTest::mouseClick(Drawing(), Qt::LeftButton, {}, QPoint(x, 17));
+            ASSERT_FALSE(listener.positions.empty());
+            const int played = listener.positions.back().position;
+            EXPECT_EQ(100, listener.positions.back().segment);
+            EXPECT_EQ(LocalHour(middle), LocalHour(played)) << "hour " << hour;
+            EXPECT_NEAR(middle, played, 120) << "hour " << hour;
+            EXPECT_EQ(LocalHour(middle), day.ClockSeconds(played) / kHour) << "hour " << hour;
+        }
+    }
 }
