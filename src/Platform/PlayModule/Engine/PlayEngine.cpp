@@ -34,47 +34,16 @@ constexpr std::size_t kMaxFramesAwaitingTime = 32;
 // of B-frames, the costly part of a decoder's start, and the first pictures
 // of a large one while every window changes file at once.
 constexpr std::size_t kFramesDecodedStanding = 4;
-// The longest a file's end holds a shared clock for its next file: a next
-// file slow to open holds the other windows briefly, then catches up.
-constexpr std::int64_t kMaxClockHoldUs = 200'000;
-// The longest a player turned backward holds its clock (a group's shared
-// one too) at the turn while it decodes its first pictures back.
-constexpr std::int64_t kMaxTurnHoldUs = 1'000'000;
-// Held on past the turn, the clock goes on once the decoding ahead at its
-// pace so far would end this much sooner than needed.
-constexpr double kAheadMargin = 1.25;
-constexpr std::int64_t kFastTurnLaterHoldUs = 100'000;
-// Faster than 1X the decoding ahead holds the turn at most this long after
-// it: a window slow to decode stands later on a key frame instead of
-// holding back every window's first picture.
-constexpr std::int64_t kFastTurnAheadHoldUs = 300'000;
-
-// Playing back, a file's first decoding ahead starts with this much of the
-// shown group left, and up to kAheadStaggerSteps frame times more: windows
-// in step then do not all start decoding at the same moment.
-constexpr std::int64_t kFirstAheadLeadMs = 1000;
-// How long a speed at which whole groups did not keep pace holds: then a
-// whole group is tried again.
-constexpr std::int64_t kGroupPaceHoldsUs = 5'000'000;
-// The longest a picture may stand, at the play speed, for key frames alone
-// to be shown while whole groups fall behind.
-constexpr double kKeysOnlyHoldMs = 200.0;
 // Reverse play begun on a running clock turns until it has decoded this
 // many blocks (the one shown first and the one before it).
 constexpr std::uint64_t kTurnBlocks = 2;
-// The longest a file readied backward puts its decoding off for turns.
-constexpr std::int64_t kPrerollWaitUs = 2'000'000;
+// Windows in step stagger their first decoding ahead by up to this many
+// frame times.
 constexpr int kAheadStaggerSteps = 10;
 // Pictures given room before play: the shown one, the one a window still
 // paints and the next; none when a picture would be larger than 8K's.
 constexpr std::size_t kRoomyPictures = 3;
 constexpr std::size_t kMostRoomBytes = 64u << 20;
-// A picture that would stand this long on the wall before it is due, or
-// lies this much back from the one shown, follows a break in the recording
-// (a pause, a resume after a crash, a step of the recorder's clock). Key
-// frames alone and pictures kept at high speed lie further apart, but
-// never stand this long.
-constexpr std::int64_t kBreakMs = 1000;
 std::atomic<int> g_enginesMade{0};
 
 // A packet without a time of its own goes to the decoder without one.
@@ -97,7 +66,8 @@ int CPlayEngine::RenderType()
 
 CPlayEngine::CPlayEngine(CPlayModule* owner, IPlayModuleListener* listener)
     : m_owner(owner), m_listener(listener), m_reverse(*this), m_stepper(*this, m_reverse),
-      m_aheadStaggerSteps(g_enginesMade++ % kAheadStaggerSteps), m_ownClock(std::make_shared<CPlayClock>())
+      m_aheadHold(m_spans, g_enginesMade++ % kAheadStaggerSteps), m_late(m_pacer, m_spans),
+      m_ownClock(std::make_shared<CPlayClock>()), m_clockHold(this)
 {
     m_clock = m_ownClock;
     m_ownClock->Pause();
@@ -230,7 +200,7 @@ void CPlayEngine::SetBackward(bool backward)
         if (m_backward == backward)
             return;
         m_backward = backward;
-        m_turnPending = backward;
+        m_clockHold.Turned(backward);
         m_reverseEnded = !backward;
         m_ended = false;
         if (ClockOwner()) {
@@ -318,7 +288,7 @@ void CPlayEngine::SetHoldClockAtEnd(bool hold)
     std::lock_guard lock(m_mutex);
     m_holdClockAtEnd = hold;
     // A hold at a turn is not one at the end.
-    if (!hold && !m_holdsForTurn)
+    if (!hold && !m_clockHold.HoldsForTurn())
         ReleaseHeldClock();
 }
 
@@ -331,39 +301,24 @@ void CPlayEngine::HoldSharedClock()
     std::int64_t endMs = m_presentedMs == INT64_MIN ? m_currentMs.load() : m_presentedMs;
     if (!m_backward)
         endMs += std::int64_t(1000.0 / m_frameRate);
-    m_heldClock = m_clock;
-    m_heldClock->Hold(this, kMaxClockHoldUs, ClockTime(endMs));
+    m_clockHold.HoldAtEnd(m_clock, ClockTime(endMs));
 }
 
-// Turned backward on a running clock, it stands at the turn while the
-// first pictures back are decoded (and, where they play briefly, the group
-// before begins to be): play goes back from where it stood, none of them
-// late (a group's members together). A file that has shown nothing
-// yet (one taking over at a change) turns nowhere.
 void CPlayEngine::HoldClockForTurn(bool decodes)
 {
     std::lock_guard lock(m_mutex);
-    if (!std::exchange(m_turnPending, false) || !decodes || m_presentedMs == INT64_MIN || m_heldClock ||
-        m_clock->IsPaused())
-        return;
-    m_heldClock = m_clock;
-    m_holdsForTurn = true;
-    m_heldClock->HoldAtTurn(this, kMaxTurnHoldUs);
+    m_clockHold.HoldForTurn(m_clock, decodes, m_presentedMs != INT64_MIN);
 }
 
 void CPlayEngine::ReleaseTurnHold()
 {
     std::lock_guard lock(m_mutex);
-    if (m_holdsForTurn)
-        ReleaseHeldClock();
+    m_clockHold.ReleaseTurn();
 }
 
 void CPlayEngine::ReleaseHeldClock()
 {
-    m_holdsForTurn = false;
-    if (m_heldClock)
-        m_heldClock->ReleaseHold(this);
-    m_heldClock.reset();
+    m_clockHold.Release();
 }
 
 bool CPlayEngine::ClockOwner() const
@@ -658,7 +613,7 @@ void CPlayEngine::PlayBackwardOnce()
     // groups wait until their pace is known. A file readied where whole
     // groups fell behind stands on its last key frame alone.
     if (m_reverse.BlocksDecoded() == 0)
-        m_reverse.SetKeysOnly(ClockStands() ? GroupsOutpaced() : KeyFramesComeOften(Speed()));
+        m_reverse.SetKeysOnly(ClockStands() ? GroupsOutpaced() : m_spans.KeyFramesComeOften(Speed()));
     NoteTurn();
     NoteTakeOver();
     if (!m_caughtUp && !std::exchange(m_aheadGaveWay, false) && !ClockStands() && m_reverse.AheadWanted(AheadLeadMs())) {
@@ -696,52 +651,19 @@ void CPlayEngine::PlayBackwardOnce()
     ShowPicture(*picture);
 }
 
-// Backward a late picture, decoded already, is passed over: faster than
-// normal speed up to the next key frame, in a group at any speed up to the
-// group's moment. One is shown at least every half second.
 bool CPlayEngine::PassesOverLate(const PlanarPicture& picture) const
 {
-    if (!m_pacer.ShownRecently())
-        return false;
-    if (m_reverse.KeysOnly())
-        return !picture.key;
-    return CFramePacer::IsLate(LateUs(picture.timeMs), Speed(), InGroup());
+    return m_late.PassesOverBackward(picture, m_reverse.KeysOnly(), [&] { return Lateness(picture.timeMs); });
 }
 
-// Key frames alone, where they still come often at this speed.
 bool CPlayEngine::GroupsOutpaced() const
 {
-    const double speed = Speed();
-    const GroupPace pace = Pace();
-    if (pace.keepsPaceBelow <= 0)
-        return false;
-    return speed >= pace.keepsPaceBelow && KeyFramesComeOften(speed) && ClockWallUs() - pace.foundUs < kGroupPaceHoldsUs;
-}
-
-// Faster than normal speed, key frames alone stand briefly at this speed.
-bool CPlayEngine::KeyFramesComeOften(double speed) const
-{
-    const std::int64_t spanMs = GroupSpanMs();
-    return speed > 1.0 && spanMs > 0 && double(spanMs) / speed <= kKeysOnlyHoldMs;
-}
-
-// The last group decoded whole, else the last two key frames fed in a row,
-// else the recording's key frames on average; 0 when none is known.
-std::int64_t CPlayEngine::GroupSpanMs() const
-{
-    if (m_groupSpanMs > 0)
-        return m_groupSpanMs;
-    if (m_keyIntervalMs > 0)
-        return m_keyIntervalMs;
-    const auto index = m_keyIndex ? m_keyIndex->Get() : nullptr;
-    if (!index || index->entries.size() < 2)
-        return m_followedSpanMs;
-    return (index->entries.back().timeMs - index->entries.front().timeMs) / std::int64_t(index->entries.size() - 1);
+    return m_late.GroupsOutpaced(Speed(), Pace(), [this] { return ClockWallUs(); });
 }
 
 void CPlayEngine::NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs)
 {
-    const std::int64_t spanMs = GroupSpanMs();
+    const std::int64_t spanMs = m_spans.SpanMs();
     std::lock_guard lock(m_mutex);
     m_pace = {keepsPaceBelow, nowUs, spanMs};
 }
@@ -754,7 +676,7 @@ GroupPace CPlayEngine::Pace() const
 
 void CPlayEngine::FollowPace(const GroupPace& pace)
 {
-    m_followedSpanMs = pace.groupSpanMs;
+    m_spans.Follow(pace.groupSpanMs);
     std::lock_guard lock(m_mutex);
     m_pace = pace;
 }
@@ -773,19 +695,13 @@ bool CPlayEngine::PutsOffForwardPreroll()
     return m_presentedMs == INT64_MIN && !m_held && m_decoded.empty() && WaitsForTakeOvers(m_forwardWaitFromUs);
 }
 
-// Standing while a window turns or takes over, for kPrerollWaitUs at most.
 bool CPlayEngine::WaitsForTakeOvers(std::int64_t& fromUs)
 {
     if (!ClockStands() || !CReverseTurns::Any())
         return false;
-    const std::int64_t nowUs = ClockWallUs();
-    if (fromUs == INT64_MIN)
-        fromUs = nowUs;
-    if (nowUs - fromUs >= kPrerollWaitUs)
-        return false;
     std::unique_lock lock(m_mutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_quit || !m_commands.empty(); });
-    return true;
+    return CPlayWaits::ForTakeOvers(lock, m_wake, m_clock->WallUs(), fromUs,
+                                    [&] { return m_quit || !m_commands.empty(); });
 }
 
 // Reverse play begun on a running clock turns while it decodes its first
@@ -801,7 +717,7 @@ void CPlayEngine::NoteTurn()
 
 bool CPlayEngine::TurnsStill(std::uint64_t decoded) const
 {
-    return decoded == 0 || (decoded < kTurnBlocks && LongToPlayBack(2 * kPrerollWaitUs));
+    return decoded == 0 || (decoded < kTurnBlocks && LongToPlayBack(2 * CPlayWaits::kTakeOverWaitUs));
 }
 
 bool CPlayEngine::LongToPlayBack(std::int64_t wallUs) const
@@ -820,7 +736,7 @@ void CPlayEngine::NoteTakeOver()
     if (std::exchange(m_readiedStanding, false)) {
         // Where the file it follows fell back to key frames alone, so does it.
         m_reverse.SetKeysOnly(GroupsOutpaced());
-        m_takingOver.Set(!m_reverse.KeysOnly() && LongToPlayBack(kPrerollWaitUs));
+        m_takingOver.Set(!m_reverse.KeysOnly() && LongToPlayBack(CPlayWaits::kTakeOverWaitUs));
         m_takeOverBlocks = decoded;
     } else if (m_takingOver.Turning() && (decoded > m_takeOverBlocks || m_reverse.KeysOnly())) {
         m_takingOver.Set(false);
@@ -843,7 +759,7 @@ void CPlayEngine::NoteForwardTakeOver()
     }
     // A faster speed set meanwhile may bring the end near.
     const double leftWallUs = double(m_durationMs - m_currentMs) * 1000.0 / Speed();
-    if (m_shownCount - m_takeOverShownAt > kFramesDecodedStanding + 1 || leftWallUs <= double(2 * kPrerollWaitUs))
+    if (m_shownCount - m_takeOverShownAt > kFramesDecodedStanding + 1 || leftWallUs <= double(2 * CPlayWaits::kTakeOverWaitUs))
         m_forwardTakeOver.Set(false);
 }
 
@@ -862,46 +778,35 @@ bool CPlayEngine::KeepsTurnHoldForAhead(const PlanarPicture* picture)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_holdsForTurn || !picture)
+        if (!m_clockHold.HoldsForTurn() || !picture)
             return false;
     }
     return !m_caughtUp && !m_reverse.KeysOnly() && m_reverse.AheadWanted(AheadLeadMs());
 }
 
-// With m_mutex held: the decoding ahead, at its pace so far, ends before the
-// shown block's pictures before the shown one are played; faster than 1X,
-// where the block at the turn decoded faster than it plays, at most a tenth
-// of a second after: a hold there beats standing at the turn until the
-// pace is sure; or once the turn held long enough.
+// With m_mutex held. The wall time is read only once decoding ahead began.
 bool CPlayEngine::AheadOnCourse() const
 {
-    const double left = m_reverse.AheadShareLeft();
-    if (left >= 1.0)
-        return false;
-    const std::int64_t nowUs = m_clock->WallUs();
-    if (FastTurnHeldLongEnough(nowUs))
-        return true;
-    const double speed = m_clock->Speed();
-    const double spentUs = double(nowUs - m_aheadStartUs);
-    const double playUs = double(m_reverse.ShownBlockSpanBeforeMs(m_currentMs)) * 1000.0 / speed;
-    const double holdUs = speed > 1.0 && m_pace.keepsPaceBelow > speed ? double(kFastTurnLaterHoldUs) : 0.0;
-    return spentUs * left / (1.0 - left) * kAheadMargin <= playUs + holdUs;
+    return m_reverse.AheadShareLeft() < 1.0 && m_aheadHold.OnCourse(AheadCourse());
 }
 
-// With m_mutex held: faster than 1X, where the groups are known to be too
-// long for key frames alone to stand in.
-bool CPlayEngine::FastTurnHeldLongEnough(std::int64_t nowUs) const
+// With m_mutex held.
+CAheadHold::Course CPlayEngine::AheadCourse() const
 {
-    const double speed = m_clock->Speed();
-    const std::int64_t turnedUs = m_clock->TurnedWallUs();
-    return speed > 1.0 && GroupSpanMs() > 0 && !KeyFramesComeOften(speed) && turnedUs != INT64_MIN &&
-           nowUs - turnedUs >= kFastTurnAheadHoldUs;
+    CAheadHold::Course course;
+    course.shareLeft = m_reverse.AheadShareLeft();
+    course.nowUs = m_clock->WallUs();
+    course.speed = m_clock->Speed();
+    course.shownSpanBeforeMs = m_reverse.ShownBlockSpanBeforeMs(m_currentMs);
+    course.keepsPaceBelow = m_pace.keepsPaceBelow;
+    course.turnedUs = m_clock->TurnedWallUs();
+    return course;
 }
 
 void CPlayEngine::DecodeAheadWhilePlaying()
 {
     const std::int64_t startUs = ClockWallUs();
-    m_aheadStartUs = startUs;
+    m_aheadHold.Begin(startUs);
     m_playingAhead = true;
     const bool decoded = m_reverse.DecodeBlockAhead(true);
     m_playingAhead = false;
@@ -914,9 +819,7 @@ void CPlayEngine::DecodeAheadWhilePlaying()
 
 std::int64_t CPlayEngine::AheadLeadMs() const
 {
-    if (m_aheadLeadMs > 0)
-        return m_aheadLeadMs;
-    return kFirstAheadLeadMs + m_aheadStaggerSteps * std::int64_t(1000.0 / m_frameRate);
+    return m_aheadHold.LeadMs(m_frameRate);
 }
 
 std::int64_t CPlayEngine::ClockWallUs() const
@@ -932,11 +835,11 @@ std::int64_t CPlayEngine::ClockWallUs() const
 // cores with fewer and times nothing.
 void CPlayEngine::TimeBlockDecoding(std::int64_t startUs, bool whole)
 {
-    const std::int64_t groupMs = GroupSpanMs();
+    const std::int64_t groupMs = m_spans.SpanMs();
     const std::int64_t decodedMs = m_reverse.DecodedSpanMs();
     const bool part = m_reverse.HoldsGroupStartOnly();
     if (whole && !part)
-        m_groupSpanMs = decodedMs;
+        m_spans.NoteWholeGroup(decodedMs);
     if (ClockStands())
         return;
     const std::int64_t nowUs = ClockWallUs();
@@ -946,7 +849,7 @@ void CPlayEngine::TimeBlockDecoding(std::int64_t startUs, bool whole)
     // A group's first part alone: decoding it whole takes longer.
     const double scale = part && decodedMs > 0 && groupMs > decodedMs ? double(groupMs) / double(decodedMs) : 1.0;
     if (whole)
-        m_aheadLeadMs = 2 * std::int64_t(wallMs * scale * Speed()) + std::int64_t(1000.0 / m_frameRate);
+        m_aheadHold.NoteBlockTimed(wallMs * scale, Speed(), m_frameRate);
     NoteGroupPace(whole ? double(decodedMs) / wallMs : Speed(), nowUs);
 }
 
@@ -961,7 +864,7 @@ bool CPlayEngine::ShowDueWhileDecoding()
             return true;
         // Held at the turn, the picture there stands until the clock goes on
         // (at the latest when the hold runs out).
-        if (m_holdsForTurn) {
+        if (m_clockHold.HoldsForTurn()) {
             if (!AheadOnCourse() && m_clock->IsHeld())
                 return false;
             ReleaseHeldClock();
@@ -993,7 +896,7 @@ bool CPlayEngine::GivesWayToKeyFrames()
 {
     const double speed = m_clock->Speed();
     const std::int64_t lateUs = -m_clock->UsUntil(ClockTime(m_currentMs));
-    if (!KeyFramesComeOften(speed) || !m_reverse.AheadDecodingBegun() ||
+    if (!m_spans.KeyFramesComeOften(speed) || !m_reverse.AheadDecodingBegun() ||
         !CFramePacer::IsLate(lateUs, speed, !ClockOwner()))
         return false;
     return m_aheadGaveWay = true;
@@ -1055,7 +958,7 @@ AVFramePtr CPlayEngine::NextFrame()
         m_turn.Set(false);
     // Made fast while the turn's first group is decoded: it ends on its key frame.
     if (m_reverse.ReadingBlock() && m_reverse.BlocksDecoded() == 0 && !m_reverse.KeysOnly() && !ClockStands() &&
-        KeyFramesComeOften(Speed()))
+        m_spans.KeyFramesComeOften(Speed()))
         m_reverse.SetKeysOnly(true);
     if (m_reverse.NeedsReposition())
         RepositionAfterReverse();
@@ -1167,10 +1070,7 @@ void CPlayEngine::HandlePacket(MediaPacket& packet)
 void CPlayEngine::FeedVideo(MediaPacket& packet)
 {
     if (packet.key) {
-        if (m_lastKeyFedMs != INT64_MIN && packet.timeMs > m_lastKeyFedMs)
-            m_keyIntervalMs = packet.timeMs - m_lastKeyFedMs;
-        m_lastKeyFedMs = packet.timeMs;
-        if (m_keyFramesFed++ > 0) {
+        if (!m_spans.NoteKeyFed(packet.timeMs)) {
             m_replay.Stop();
             AdaptDecoderThreads();
         } else if (DecoderThreads() != m_video.Threads()) {
@@ -1243,27 +1143,23 @@ void CPlayEngine::DecodeAudio(MediaPacket& packet,
 bool CPlayEngine::WaitUntilDue(std::int64_t timeMs, bool* dueAtOnce)
 {
     std::unique_lock lock(m_mutex);
-    // A file readied forward leaves the wait when its speed is set while it
-    // stands: it decodes ahead again for that speed.
     const bool standsReadied = !m_backward && m_presentedMs == INT64_MIN;
-    const double speed = m_clock->Speed();
-    // A turn leaves the wait: a group's clock turned past the picture
-    // waited for would hold the turn until it came back to it.
-    const bool backward = m_backward;
-    for (bool first = true;; first = false) {
-        if (m_quit || !m_commands.empty() || m_paused || !m_playRequested || m_backward != backward)
-            return false;
-        if (standsReadied && m_clock->Speed() != speed)
-            return false;
-        const std::int64_t waitUs =
-            CFramePacer::UsUntilDue(*m_clock, ClockOwner(), ClockTime(timeMs));
-        if (waitUs <= 0) {
-            if (dueAtOnce)
-                *dueAtOnce = first;
-            return true;
-        }
-        m_wake.wait_for(lock, CFramePacer::WaitSlice(waitUs));
-    }
+    const CPlayWaits::Due due = CPlayWaits::UntilDue(
+        lock, m_wake, standsReadied, [this] { return WaitFacts(); },
+        [&] { return CFramePacer::UsUntilDue(*m_clock, ClockOwner(), ClockTime(timeMs)); });
+    if (dueAtOnce)
+        *dueAtOnce = due == CPlayWaits::Due::AtOnce;
+    return due != CPlayWaits::Due::Left;
+}
+
+// With m_mutex held.
+CPlayWaits::Facts CPlayEngine::WaitFacts() const
+{
+    CPlayWaits::Facts facts;
+    facts.stopped = m_quit || !m_commands.empty() || m_paused || !m_playRequested;
+    facts.backward = m_backward;
+    facts.speed = m_clock->Speed();
+    return facts;
 }
 
 // Playing alone, a break in the recording is passed over: its own clock
@@ -1275,9 +1171,8 @@ void CPlayEngine::PassOverBreak(std::int64_t timeMs)
     if (!ClockOwner() || m_clock->IsPaused())
         return;
     const std::int64_t direction = m_backward ? -1 : 1;
-    const double aheadWallMs = double(direction * (timeMs - m_clock->NowMs())) / std::max(1.0, m_clock->Speed());
-    const std::int64_t backMs = direction * (m_currentMs - timeMs);
-    if (aheadWallMs > double(kBreakMs) || backMs > kBreakMs)
+    const std::int64_t aheadMs = direction * (timeMs - m_clock->NowMs());
+    if (CPlayWaits::FollowsBreak(aheadMs, m_clock->Speed(), direction * (m_currentMs - timeMs)))
         m_clock->Set(timeMs);
 }
 
@@ -1313,7 +1208,7 @@ bool CPlayEngine::CatchUpWithGroup(std::int64_t timeMs)
     }
     const std::int64_t targetMs = std::clamp<std::int64_t>(momentMs, 0, m_durationMs);
     if (!m_backward) {
-        if (!KeyFrameOnTheWay(targetMs))
+        if (!m_spans.KeyFrameOnTheWay(targetMs))
             return false;
         DoSeek(targetMs, true);
         return true;
@@ -1325,58 +1220,34 @@ bool CPlayEngine::CatchUpWithGroup(std::int64_t timeMs)
     return true;
 }
 
-// The moment lies at or past the key frame after the last one fed (as far
-// apart as the two before): a seek there spares decoding. Within the group
-// being decoded a seek would decode its start again.
-bool CPlayEngine::KeyFrameOnTheWay(std::int64_t momentMs) const
-{
-    return m_keyIntervalMs > 0 && m_lastKeyFedMs != INT64_MIN && momentMs >= m_lastKeyFedMs + m_keyIntervalMs;
-}
-
-// Faster than normal speed, forward shows the frames reverse keeps: every
-// so many by the recording's frame times, and the key frames, so that a
-// window shows about a picture a frame time and converts and hands over no
-// more. Like a late frame, one is passed over only while frames keep being
-// shown: play goes on from the picture it stood on with the next frame.
 bool CPlayEngine::PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const
 {
-    return m_pacer.ShownRecently() && !KeptAtSpeed(frame, timeMs);
+    return m_late.PassesOverAtSpeed(frame.key_frame != 0, timeMs, FrameDurationMs(frame), Speed());
 }
 
 bool CPlayEngine::KeptAtSpeed(const AVFrame& frame, std::int64_t timeMs) const
 {
-    const std::int64_t keepEvery = std::max(1, int(Speed()));
-    if (keepEvery == 1 || frame.key_frame)
-        return true;
-    const std::int64_t frameMs = FrameDurationMs(frame);
-    return (timeMs + frameMs / 2) / frameMs % keepEvery == 0;
+    return CLatePictures::KeptAtSpeed(frame.key_frame != 0, timeMs, FrameDurationMs(frame), Speed());
 }
 
-// Forward, a group member drops late frames at any speed to keep the
-// group's moment. Above 1X the decoding skips to the key frames, which are
-// shown; at 1X and below it goes on, so the moment's frame comes next.
 bool CPlayEngine::ShouldDropLate(std::int64_t timeMs, bool key)
 {
-    const std::int64_t lateUs = LateUs(timeMs);
-    const double speed = Speed();
-    const bool skipsToKey = CFramePacer::SkipsToKeyFrame(speed);
-    if ((key && skipsToKey) || !CFramePacer::IsLate(lateUs, speed, InGroup()) || !m_pacer.ShownRecently())
+    const CLatePictures::Drop drop = m_late.DropsForward(timeMs, key, Lateness(timeMs));
+    if (drop == CLatePictures::Drop::None)
         return false;
-    // Skip non-key packets until the next key frame, unless one was already
-    // fed (this frame then only left the decoder late) or the lag is short.
-    if (skipsToKey && timeMs >= m_lastKeyFedMs && LagOutlastsHalfAKeyWait(lateUs, speed))
+    if (drop == CLatePictures::Drop::UpToKeyFrame)
         m_catchUp = true;
     m_currentMs = timeMs;
     return true;
 }
 
-// Late by half the wall time a group plays in at this speed: standing for
-// the next key frame beats decoding on. A shorter lag (a new file's first
-// pictures) is caught up by dropping frames as they come.
-bool CPlayEngine::LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const
+CLatePictures::Lateness CPlayEngine::Lateness(std::int64_t timeMs) const
 {
-    const double groupWallUs = double(GroupSpanMs()) * 1000.0 / speed;
-    return double(lateUs) * 2.0 >= groupWallUs;
+    CLatePictures::Lateness late;
+    late.lateUs = LateUs(timeMs);
+    late.speed = Speed();
+    late.inGroup = InGroup();
+    return late;
 }
 
 void CPlayEngine::FillFrameInfo(PM_FRAME_INFO& info, std::int64_t timeMs, bool key, int size,
@@ -1570,7 +1441,7 @@ void CPlayEngine::ResetDecoding()
     m_passedOverStanding = false;
     m_sourceEnded = false;
     m_catchUp = false;
-    m_lastKeyFedMs = INT64_MIN;
+    m_spans.RestartFeeding();
     m_seekTarget.Clear();
 }
 

@@ -1,18 +1,23 @@
 #pragma once
 
 #include "Base/HeapTrim.h"
+#include "Platform/PlayModule/Engine/AheadHold.h"
+#include "Platform/PlayModule/Engine/ClockHold.h"
 #include "Platform/PlayModule/Engine/DecoderThreads.h"
 #include "Platform/PlayModule/Engine/FramePacer.h"
 #include "Platform/PlayModule/Engine/FrameTimeline.h"
 #include "Platform/PlayModule/Engine/FrameStepper.h"
 #include "Platform/PlayModule/Engine/GroupPace.h"
 #include "Platform/PlayModule/Engine/GroupReplay.h"
+#include "Platform/PlayModule/Engine/GroupSpans.h"
+#include "Platform/PlayModule/Engine/LatePictures.h"
 #include "Platform/PlayModule/Output/FrameConverter.h"
 #include "Platform/PlayModule/Source/MediaSource.h"
 #include "Platform/PlayModule/Source/SharedKeyFrameIndex.h"
 #include "Platform/PlayModule/Output/PlanarPicture.h"
 #include "Platform/PlayModule/Output/ShownPictures.h"
 #include "Platform/PlayModule/Engine/PlayClock.h"
+#include "Platform/PlayModule/Engine/PlayWaits.h"
 #include "Platform/PlayModule/Engine/ReversePlay.h"
 #include "Platform/PlayModule/Engine/ReverseTurns.h"
 #include "Platform/PlayModule/Engine/SeekTarget.h"
@@ -84,7 +89,7 @@ public:
     void SetStreamTap(std::shared_ptr<IStreamTap> tap);
     // The recording's key frames, once known: how long a group lasts
     // before reverse play has decoded one.
-    void SetKeyFrameIndex(std::shared_ptr<const CSharedKeyFrameIndex> index) { m_keyIndex = std::move(index); }
+    void SetKeyFrameIndex(std::shared_ptr<const CSharedKeyFrameIndex> index) { m_spans.SetKeyFrameIndex(std::move(index)); }
     void EnableOverlays(bool enable);
     void SetAudioSink(std::function<void(const AVFrame&)> sink);
 
@@ -127,13 +132,13 @@ private:
     // Playing back: decodes the group before while the shown one plays.
     void DecodeAheadWhilePlaying();
     std::int64_t AheadLeadMs() const;
+    CAheadHold::Course AheadCourse() const;
     std::int64_t ClockWallUs() const;
     void TimeBlockDecoding(std::int64_t startUs, bool whole);
     bool ClockStands() const;
     bool ShowDueWhileDecoding();
     bool KeepsTurnHoldForAhead(const PlanarPicture* picture);
     bool AheadOnCourse() const;
-    bool FastTurnHeldLongEnough(std::int64_t nowUs) const;
     bool GivesWayToKeyFrames();
     bool CutsAheadAtTheClock();
     // Reverse play or stepping back ended: its pictures and their memory go.
@@ -174,15 +179,12 @@ private:
     bool InGroup() const;
     bool IsLate(std::int64_t timeMs) const;
     bool CatchUpWithGroup(std::int64_t timeMs);
-    bool KeyFrameOnTheWay(std::int64_t momentMs) const;
     bool ShouldDropLate(std::int64_t timeMs, bool key);
     bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
     bool KeptAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
-    bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
+    CLatePictures::Lateness Lateness(std::int64_t timeMs) const;
     bool PassesOverLate(const PlanarPicture& picture) const;
     bool GroupsOutpaced() const;
-    bool KeyFramesComeOften(double speed) const;
-    std::int64_t GroupSpanMs() const;
     bool PutsOffPreroll();
     bool PutsOffForwardPreroll();
     bool WaitsForTakeOvers(std::int64_t& fromUs);
@@ -231,6 +233,7 @@ private:
     void ReleaseHeldClock();
     void HoldClockForTurn(bool decodes);
     void ReleaseTurnHold();
+    CPlayWaits::Facts WaitFacts() const;
 
     CPlayModule* m_owner;
     IPlayModuleListener* m_listener;
@@ -249,19 +252,12 @@ private:
     bool m_steppingBack = false;  // stepped back since play last ran
     bool m_playingAhead = false;  // the group before is decoded while playing back
     bool m_aheadGaveWay = false;  // it ended as fast play fell behind
-    std::int64_t m_aheadStartUs = 0;
-    // Play time left in the shown block when decoding the group before
-    // begins: twice what the last block's decoding took (0 until one was
-    // timed).
-    std::int64_t m_aheadLeadMs = 0;
     // Playing back faster than normal speed, whole groups are decoded only
     // below keepsPaceBelow; at or above it key frames alone, until the
     // figure is stale. Under m_mutex.
     GroupPace m_pace;
-    // The group span of a pace followed: this file's until it knows its own.
-    std::atomic<std::int64_t> m_followedSpanMs{0};
-    std::int64_t m_groupSpanMs = 0;  // the footage of the last whole group decoded
-    std::shared_ptr<const CSharedKeyFrameIndex> m_keyIndex;
+    CGroupSpans m_spans;
+    CAheadHold m_aheadHold;
     CReverseTurns m_turn;
     CReverseTurns m_takingOver;
     SF_SOFT_BASE::CHeapTrim::Player m_playing;
@@ -278,16 +274,13 @@ private:
     std::uint64_t m_shownCount = 0;
     std::uint64_t m_takeOverShownAt = 0;
     std::int64_t m_forwardWaitFromUs = INT64_MIN;  // a file readied forward put its decoding off
-    const int m_aheadStaggerSteps;
-    std::int64_t m_lastKeyFedMs = INT64_MIN;
-    std::int64_t m_keyIntervalMs = 0;  // between the last two key frames fed in a row
-    std::uint64_t m_keyFramesFed = 0;
     CGroupReplay m_replay;
     bool m_audioFailed = false;
     std::mutex m_converterMutex;
     CSeekTarget m_seekTarget;
     CFrameTimeline m_timeline;
     CFramePacer m_pacer;
+    CLatePictures m_late;
     std::int64_t m_presentedMs = INT64_MIN;
     bool m_passedOverStanding = false;  // readied for fast play, frames after the held one were dropped
     std::uint64_t m_framesDecoded = 0;  // numbers the frames (in their opaque field)
@@ -309,9 +302,7 @@ private:
     std::shared_ptr<CPlayClock> m_clock;
     std::int64_t m_clockOffsetMs = 0;
     bool m_holdClockAtEnd = false;
-    std::shared_ptr<CPlayClock> m_heldClock;
-    bool m_holdsForTurn = false;
-    bool m_turnPending = false;  // turned backward, no picture back yet
+    CClockHold m_clockHold;  // under m_mutex
     std::shared_ptr<IStreamTap> m_tap;
     std::function<void(const AVFrame&)> m_audioSink;
 

@@ -1,0 +1,80 @@
+#include "Platform/PlayModule/Engine/LatePictures.h"
+
+#include <algorithm>
+
+namespace PLAY_MODULE {
+
+namespace {
+
+// How long a speed at which whole groups did not keep pace holds: then a
+// whole group is tried again.
+constexpr std::int64_t kGroupPaceHoldsUs = 5'000'000;
+
+}  // namespace
+
+// Faster than normal speed up to the next key frame, in a group at any
+// speed up to the group's moment. One is shown at least every half second.
+bool CLatePictures::PassesOverBackward(const PlanarPicture& picture, bool keysOnly,
+                                       const std::function<Lateness()>& late) const
+{
+    if (!m_pacer.ShownRecently())
+        return false;
+    if (keysOnly)
+        return !picture.key;
+    const Lateness lateness = late();
+    return CFramePacer::IsLate(lateness.lateUs, lateness.speed, lateness.inGroup);
+}
+
+// Forward shows the frames reverse keeps: every so many by the recording's
+// frame times, and the key frames, so that a window shows about a picture a
+// frame time and converts and hands over no more. Like a late frame, one is
+// passed over only while frames keep being shown: play goes on from the
+// picture it stood on with the next frame.
+bool CLatePictures::PassesOverAtSpeed(bool key, std::int64_t timeMs, std::int64_t frameMs, double speed) const
+{
+    return m_pacer.ShownRecently() && !KeptAtSpeed(key, timeMs, frameMs, speed);
+}
+
+bool CLatePictures::KeptAtSpeed(bool key, std::int64_t timeMs, std::int64_t frameMs, double speed)
+{
+    const std::int64_t keepEvery = std::max(1, int(speed));
+    if (keepEvery == 1 || key)
+        return true;
+    return (timeMs + frameMs / 2) / frameMs % keepEvery == 0;
+}
+
+// A group member drops late frames at any speed to keep the group's moment.
+// Above 1X the decoding skips to the key frames, which are shown; at 1X and
+// below it goes on, so the moment's frame comes next. Non-key packets are
+// skipped up to the next key frame unless one was already fed (this frame
+// then only left the decoder late) or the lag is short.
+CLatePictures::Drop CLatePictures::DropsForward(std::int64_t timeMs, bool key, const Lateness& late) const
+{
+    const bool skipsToKey = CFramePacer::SkipsToKeyFrame(late.speed);
+    if ((key && skipsToKey) || !CFramePacer::IsLate(late.lateUs, late.speed, late.inGroup) ||
+        !m_pacer.ShownRecently())
+        return Drop::None;
+    if (skipsToKey && timeMs >= m_spans.LastKeyFedMs() && LagOutlastsHalfAKeyWait(late.lateUs, late.speed))
+        return Drop::UpToKeyFrame;
+    return Drop::Frame;
+}
+
+bool CLatePictures::GroupsOutpaced(double speed, const GroupPace& pace,
+                                   const std::function<std::int64_t()>& nowUs) const
+{
+    if (pace.keepsPaceBelow <= 0)
+        return false;
+    return speed >= pace.keepsPaceBelow && m_spans.KeyFramesComeOften(speed) &&
+           nowUs() - pace.foundUs < kGroupPaceHoldsUs;
+}
+
+// Late by half the wall time a group plays in at this speed: standing for
+// the next key frame beats decoding on. A shorter lag (a new file's first
+// pictures) is caught up by dropping frames as they come.
+bool CLatePictures::LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const
+{
+    const double groupWallUs = double(m_spans.SpanMs()) * 1000.0 / speed;
+    return double(lateUs) * 2.0 >= groupWallUs;
+}
+
+}  // namespace PLAY_MODULE

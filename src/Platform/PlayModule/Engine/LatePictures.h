@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/PlayModule/Engine/FramePacer.h"
+#include "Platform/PlayModule/Engine/GroupPace.h"
+#include "Platform/PlayModule/Engine/GroupSpans.h"
+#include "Platform/PlayModule/Output/PlanarPicture.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace PLAY_MODULE {
+
+// Which late pictures a player passes over, forward and back, and when it
+// shows key frames alone. Play thread only.
+class CLatePictures {
+public:
+    // How late a picture is against the clock, at what speed, in a group or not.
+    struct Lateness {
+        std::int64_t lateUs = 0;
+        double speed = 1.0;
+        bool inGroup = false;
+    };
+    enum class Drop { None, Frame, UpToKeyFrame };
+
+    CLatePictures(const CFramePacer& pacer, const CGroupSpans& spans) : m_pacer(pacer), m_spans(spans) {}
+
+    // Backward a late picture, decoded already, is passed over. The
+    // lateness is asked for only when it decides.
+    bool PassesOverBackward(const PlanarPicture& picture, bool keysOnly,
+                            const std::function<Lateness()>& late) const;
+    // Faster than normal speed forward a frame not kept at the speed is
+    // passed over, while frames keep being shown.
+    bool PassesOverAtSpeed(bool key, std::int64_t timeMs, std::int64_t frameMs, double speed) const;
+    static bool KeptAtSpeed(bool key, std::int64_t timeMs, std::int64_t frameMs, double speed);
+    // Forward: whether a late frame goes unshown, and whether the decoding
+    // skips to the next key frame.
+    Drop DropsForward(std::int64_t timeMs, bool key, const Lateness& late) const;
+    // Key frames alone, where whole groups fell behind lately at this speed
+    // and key frames still come often (the wall time asked for last).
+    bool GroupsOutpaced(double speed, const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
+
+private:
+    bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
+
+    const CFramePacer& m_pacer;
+    const CGroupSpans& m_spans;
+};
+
+}  // namespace PLAY_MODULE
