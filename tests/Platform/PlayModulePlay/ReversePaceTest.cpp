@@ -1,4 +1,5 @@
 #include "SampleFiles.h"
+#include "TestClocks.h"
 
 #include "Platform/PlayModule/Engine/PlayEngine.h"
 #include "Platform/PlayModule/Engine/ReverseBudget.h"
@@ -1002,5 +1003,41 @@ TEST(ReversePace, AMemberWaitingForwardWhenTheClockTurnsPastItsPictureTurnsAtOnc
     WaitUntil([&] { return reads > readsAtTurn; });
     const auto waited = std::chrono::steady_clock::now() - turnedAt;
     EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    engine.Shutdown();
+}
+
+// Turned while it decodes its next picture forward (a busy machine), a group
+// member waits for that picture no more: the turn comes before its wait
+// begins, and the group's clock, turned past the picture, would come back to
+// it only after the member stood its whole way there. On a clock that
+// stands still it reads its group back at once.
+TEST(ReversePace, AMemberTurnedWhileDecodingItsNextPictureForwardTurnsAtOnce)
+{
+    const std::string path = SampleWithoutBFrames("reverse_decoding_turn.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    HandOverLog log([] { return 0; });
+    CPlayEngine engine(nullptr, &log);
+    std::atomic<int> reads{0};
+    std::atomic<bool> gateClosed{false};
+    std::atomic<bool> atGate{false};
+    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&] {
+        ++reads;
+        for (atGate = gateClosed.load(); gateClosed;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    })));
+    engine.Seek(1000, true);
+    auto group = std::make_shared<CPlayClock>(std::make_shared<ManualTimeSource>());
+    group->Set(1000);
+    gateClosed = true;
+    engine.JoinClock(group, 0);
+    WaitUntil([&] { return atGate.load(); });
+    ASSERT_TRUE(atGate) << "the next picture forward was not read";
+    group->SetBackward(true);
+    group->Set(4000);
+    engine.SetBackward(true);
+    const int readsAtTurn = reads;
+    gateClosed = false;
+    WaitUntil([&] { return reads > readsAtTurn; });
+    EXPECT_GT(reads, readsAtTurn) << "the member waits for the clock to come back to its picture forward";
     engine.Shutdown();
 }

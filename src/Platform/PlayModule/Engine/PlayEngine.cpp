@@ -584,7 +584,7 @@ void CPlayEngine::PlayForwardOnce()
         }
     }
     bool dueAtOnce = false;
-    if (!WaitUntilDue(timeMs, &dueAtOnce)) {
+    if (!WaitUntilDue(timeMs, false, &dueAtOnce)) {
         m_held = std::move(frame);
         return;
     }
@@ -634,7 +634,7 @@ void CPlayEngine::PlayBackwardOnce()
         return;
     }
     PassOverBreak(picture->timeMs);
-    if (!WaitUntilDue(picture->timeMs))
+    if (!WaitUntilDue(picture->timeMs, true))
         return;
     // The picture of the moment a catch-up went to is shown however late:
     // decoding its group took the time it is late by.
@@ -1140,12 +1140,12 @@ void CPlayEngine::DecodeAudio(MediaPacket& packet,
 
 // ---- pacing and hand-over ----
 
-bool CPlayEngine::WaitUntilDue(std::int64_t timeMs, bool* dueAtOnce)
+bool CPlayEngine::WaitUntilDue(std::int64_t timeMs, bool backward, bool* dueAtOnce)
 {
     std::unique_lock lock(m_mutex);
-    const bool standsReadied = !m_backward && m_presentedMs == INT64_MIN;
+    const bool standsReadied = !backward && m_presentedMs == INT64_MIN;
     const CPlayWaits::Due due = CPlayWaits::UntilDue(
-        lock, m_wake, standsReadied, [this] { return WaitFacts(); },
+        lock, m_wake, backward, standsReadied, [this] { return WaitFacts(); },
         [&] { return CFramePacer::UsUntilDue(*m_clock, ClockOwner(), ClockTime(timeMs)); });
     if (dueAtOnce)
         *dueAtOnce = due == CPlayWaits::Due::AtOnce;

@@ -172,8 +172,9 @@ private:
     std::int64_t FrameTimeMs(const AVFrame& frame) const override;
     std::int64_t FrameDurationMs(const AVFrame& frame) const;
 
-    // dueAtOnce: set when the frame was due without a wait.
-    bool WaitUntilDue(std::int64_t timeMs, bool* dueAtOnce = nullptr);
+    // For a picture of play backward or forward; dueAtOnce: set when the
+    // frame was due without a wait.
+    bool WaitUntilDue(std::int64_t timeMs, bool backward, bool* dueAtOnce = nullptr);
     void PassOverBreak(std::int64_t timeMs);
     std::int64_t LateUs(std::int64_t timeMs) const;
     bool InGroup() const;

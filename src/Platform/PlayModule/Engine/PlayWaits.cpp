@@ -18,14 +18,14 @@ constexpr auto kTakeOverSlice = std::chrono::milliseconds(20);
 
 }  // namespace
 
-CPlayWaits::Due CPlayWaits::UntilDue(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+CPlayWaits::Due CPlayWaits::UntilDue(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, bool backward,
                                      bool standsReadied, const std::function<Facts()>& facts,
                                      const std::function<std::int64_t()>& usUntilDue)
 {
     const Facts start = facts();
     for (bool first = true;; first = false) {
         const Facts now = first ? start : facts();
-        if (now.stopped || now.backward != start.backward)
+        if (now.stopped || now.backward != backward)
             return Due::Left;
         if (standsReadied && now.speed != start.speed)
             return Due::Left;

@@ -23,12 +23,15 @@ public:
     // The longest a file readied backward puts its decoding off for turns.
     static constexpr std::int64_t kTakeOverWaitUs = 2'000'000;
 
-    // Until usUntilDue comes to 0. A turn leaves the wait (a group's clock
-    // turned past the picture waited for would hold the turn until it came
-    // back to it); so does a speed set while a readied file stands
-    // (standsReadied): it decodes ahead again for that speed.
-    static Due UntilDue(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, bool standsReadied,
-                        const std::function<Facts()>& facts, const std::function<std::int64_t()>& usUntilDue);
+    // Until usUntilDue comes to 0, for a picture made for play backward or
+    // forward. Play turned the other way, before the wait or during it,
+    // leaves the wait (a group's clock turned past the picture would hold
+    // the turn until it came back to it); so does a speed set while a
+    // readied file stands (standsReadied): it decodes ahead again for that
+    // speed.
+    static Due UntilDue(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, bool backward,
+                        bool standsReadied, const std::function<Facts()>& facts,
+                        const std::function<std::int64_t()>& usUntilDue);
     // Standing readied while a window turns or takes over, counted from
     // fromUs (set at the first call): true while it still waits, after a
     // short wait on wake (ended by stopped).
