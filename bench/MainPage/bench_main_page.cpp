@@ -951,6 +951,13 @@ bool PressReverse(Page& page, std::int64_t& clickWallUs)
     return page.ui->GetWindowEntry(page.grid->GetSubWinIDByIndex(0))->directionMark == 0;
 }
 
+// False when Forward was refused.
+bool PressForward(Page& page)
+{
+    page.ui->SetPlayDirection(1);
+    return page.ui->GetWindowEntry(page.grid->GetSubWinIDByIndex(0))->directionMark == 1;
+}
+
 // Forward pressed where reverse play stood (the day's start), at the row's
 // speed: how far the windows' first pictures lay from where they stood.
 double ForwardFromWhereReverseStood(Page& page, const BENCH::ShownPictures& stood, const BENCH::PlaybackRun& run)
@@ -1010,6 +1017,96 @@ void SetCounters(benchmark::State& state, const BENCH::PlaybackFigures& shown, c
     state.counters["day_end_unshown_ms"] = figures.dayEndUnshownMs;
 }
 
+// The day in the grid, every window playing it, with Sync Play or without.
+void ShowTheDay(Page& page, const std::vector<std::vector<std::string>>& day, bool sync)
+{
+    auto bar = page.page->GetPlayWinManager()->GetPlayBar();
+    bar->UpdateButtonState(CPlayBarEventImp::kSyncPlay, sync ? 1 : 0);
+    page.ui->SetWantedShowNum(kWindows * kMinutesPerChannel);
+    page.OpenDay(day, MinuteSeconds(), sync ? 1 : 0);
+    RunGui([&] { return AllWindowsHaveFrames(page) && page.ui->GetSynPlay() == (sync ? 1 : 0); }, 20000);
+}
+
+// Wall seconds from one Reverse click to the next (the button turns play
+// back, then forward again, ...), and after the last one: at 4X and 16X
+// play stays within a day of four 10 s minutes, crossing the second
+// file's end at every turn (at 16X the first file's too).
+std::array<double, 6> QuickTurnGapsS(double speed)
+{
+    if (speed >= 16)
+        return {1.0, 1.0, 1.0, 1.0, 1.0, 1.5};
+    return {1.0, 1.5, 1.0, 2.0, 1.0, 4.0};
+}
+
+// With Sync Play, from half a second of play before the second file's end,
+// six Reverse clicks at the row's speed, so that the turns straddle a change
+// of file (at 16X several): every window's longest stand from the first
+// click on, and the windows' spread.
+void BM_QuickTurns(benchmark::State& state)
+{
+    const auto& day = DayOfShortMinutes();
+    BENCH::PlaybackRun run;
+    run.fileMs = MinuteSeconds() * 1000.0;
+    run.speed = double(state.range(0));
+    run.sync = true;
+    run.busy = state.range(1) != 0;
+    run.firstLargeWindow = BENCH::IsSmoke() ? kWindows : kFirstLargeChannel;
+    for (auto _ : state) {
+        BENCH::ShownPictures pictures;
+        double load = 0;
+        std::int64_t endUs = 0;
+        {
+            HandedFrames().Take();
+            Page dayPage(true, SpiedBackends());
+            ShowTheDay(dayPage, day, true);
+            BENCH::BusyLoops busy(run.busy ? 8 : 0);
+            BENCH::ResetPeakResident();
+            const int fromS = int(kMinuteDayStartMs / 1000) + 2 * MinuteSeconds() - int(run.speed / 2);
+            RunGui([&] { return AllShownFilesIndexed(dayPage); }, 20000);
+            dayPage.page->GetMainTimeLine()->OnPositionChanged(0, dayPage.grid->GetSubWinIDByIndex(0), 1, fromS,
+                                                               VIDEOCUT_END);
+            // Reverse is refused until the files the seek showed have their index.
+            RunGui([&] { return AllShownFilesIndexed(dayPage); }, 20000);
+            dayPage.ui->SetPlaySpeed(float(run.speed));
+            RunGuiFor(0.5);
+            const std::array<double, 6> gapsS = QuickTurnGapsS(run.speed);
+            bool refused = false;
+            for (std::size_t click = 0; click < gapsS.size() && !refused; ++click) {
+                std::int64_t clickUs = 0;
+                refused = click % 2 == 0 ? !PressReverse(dayPage, clickUs) : !PressForward(dayPage);
+                run.clickWallUs = click == 0 ? clickUs : run.clickWallUs;
+                RunGuiFor(gapsS[click]);
+            }
+            if (refused) {
+                state.SkipWithError("Reverse was refused");
+                break;
+            }
+            endUs = WallUs();
+            load = LoadAverage();
+            pictures = HandedFrames().Take();
+        }
+        WritePictures(pictures, run,
+                      "turns_speed" + std::to_string(int(run.speed)) + "_busy" + std::to_string(int(run.busy)));
+        const BENCH::PlaybackFigures shown = BENCH::MeasurePlayback(pictures, run);
+        const std::map<int, double> stands = BENCH::LongestStandsMs(pictures, run.clickWallUs, endUs);
+        std::string standsText = "stands ms:";
+        double longestMs = 0;
+        for (const auto& [window, standMs] : stands) {
+            standsText += ' ';
+            standsText += std::to_string(int(standMs));
+            longestMs = std::max(longestMs, standMs);
+        }
+        const std::vector<std::string> missed = BENCH::MissedTurnGoals(stands, shown.spreadMs, run);
+        state.counters["longest_stand_ms"] = longestMs;
+        state.counters["spread_frames"] = shown.spreadMs * run.fps / 1000.0;
+        state.counters["peak_rss_mb"] = BENCH::StatusMiB("VmHWM");
+        state.counters["load"] = load;
+        state.counters["goals_missed"] = double(missed.size());
+        state.SetLabel(missed.empty() ? standsText : standsText + " MISSED: " + Joined(missed));
+        g_goalsMissed = g_goalsMissed || !missed.empty();
+    }
+}
+
 // Arguments: speed (1, 4, 16), Sync Play (0, 1), reverse (0, 1) and eight
 // busy loops beside (0, 1).
 void BM_GridPlayback(benchmark::State& state)
@@ -1030,12 +1127,7 @@ void BM_GridPlayback(benchmark::State& state)
         {
             HandedFrames().Take();
             Page dayPage(true, SpiedBackends());
-            auto bar = dayPage.page->GetPlayWinManager()->GetPlayBar();
-            bar->UpdateButtonState(CPlayBarEventImp::kSyncPlay, run.sync ? 1 : 0);
-            dayPage.ui->SetWantedShowNum(kWindows * kMinutesPerChannel);
-            dayPage.OpenDay(day, MinuteSeconds(), run.sync ? 1 : 0);
-            RunGui([&] { return AllWindowsHaveFrames(dayPage) && dayPage.ui->GetSynPlay() == (run.sync ? 1 : 0); },
-                   20000);
+            ShowTheDay(dayPage, day, run.sync);
             BENCH::BusyLoops busy(run.busy ? 8 : 0);
             BENCH::ResetPeakResident();
             HandedFrames().Take();
@@ -1104,6 +1196,12 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_GridPlayback", BM_GridPlayback)
         ->ArgsProduct({{1, 4, 16}, {0, 1}, {0, 1}, BENCH::IsSmoke() ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, 1}})
         ->ArgNames({"speed", "sync", "reverse", "busy"})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    // Sync Play through quick turns at 4X and 16X, quiet and beside busy loops.
+    benchmark::RegisterBenchmark("BM_QuickTurns", BM_QuickTurns)
+        ->ArgsProduct({{4, 16}, BENCH::IsSmoke() ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, 1}})
+        ->ArgNames({"speed", "busy"})
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -18,6 +18,7 @@ constexpr double kPeakGoalMiB = 1024;
 constexpr double kReverseCpuGoal = 1.3;  // reverse at 1X against forward play
 constexpr double kFirstBackGoalMs = 500;  // the click to the first earlier picture, quiet
 constexpr double kNever = 1e9;
+constexpr double kTurnSpreadFrames = 50;
 
 double FootageMs(const ShownPicture& picture, double fileMs)
 {
@@ -189,15 +190,49 @@ double ForwardFromStoodMs(const ShownPictures& stood, const ShownPictures& wentO
     return farthest;
 }
 
+std::map<int, double> LongestStandsMs(const ShownPictures& pictures, std::int64_t fromUs, std::int64_t endUs)
+{
+    std::map<int, double> stands;
+    for (const auto& [window, all] : pictures) {
+        const std::vector<ShownPicture> shown = AfterClick(all, fromUs);
+        std::int64_t longestUs = shown.empty() ? endUs - fromUs : endUs - shown.back().wallUs;
+        for (std::size_t i = 1; i < shown.size(); ++i)
+            longestUs = std::max(longestUs, shown[i].wallUs - shown[i - 1].wallUs);
+        stands[window] = double(longestUs) / 1000.0;
+    }
+    return stands;
+}
+
+namespace {
+
+// Names a figure that missed its goal ("hold inside 140 ms > 80").
+void Check(std::vector<std::string>& missed, const char* what, double value, double goal, bool atMost)
+{
+    if (atMost ? value <= goal : value >= goal)
+        return;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %.4g %s %.4g", what, value, atMost ? ">" : "<", goal);
+    missed.emplace_back(text);
+}
+
+}  // namespace
+
+std::vector<std::string> MissedTurnGoals(const std::map<int, double>& standsMs, double spreadMs, const PlaybackRun& run)
+{
+    std::vector<std::string> missed;
+    double longestMs = 0;
+    for (const auto& [window, standMs] : standsMs)
+        longestMs = std::max(longestMs, standMs);
+    Check(missed, "longest stand ms", longestMs, kKeyIntervalMs, true);
+    Check(missed, "spread frames", spreadMs * run.fps / 1000.0, kTurnSpreadFrames, true);
+    return missed;
+}
+
 std::vector<std::string> MissedGoals(const PlaybackFigures& figures, const PlaybackRun& run, double peakMiB)
 {
     std::vector<std::string> missed;
     auto check = [&missed](const char* what, double value, double goal, bool atMost) {
-        if (atMost ? value <= goal : value >= goal)
-            return;
-        char text[96];
-        std::snprintf(text, sizeof text, "%s %.4g %s %.4g", what, value, atMost ? ">" : "<", goal);
-        missed.emplace_back(text);
+        Check(missed, what, value, goal, atMost);
     };
     const bool normalSpeed = run.speed == 1;
     const double frameMs = 1000.0 / run.fps;

@@ -55,4 +55,12 @@ double ForwardFromStoodMs(const ShownPictures& stood, const ShownPictures& wentO
 // The goals a row is held to; each miss named ("hold inside 140 ms > 80").
 std::vector<std::string> MissedGoals(const PlaybackFigures& figures, const PlaybackRun& run, double peakMiB);
 
+// Each window's longest stand: the longest wall time one of its pictures
+// stood from fromUs on, the last one's up to endUs.
+std::map<int, double> LongestStandsMs(const ShownPictures& pictures, std::int64_t fromUs, std::int64_t endUs);
+
+// Quick turns: every window stands at most a key-frame interval, the
+// windows stay within 50 frames of each other (spreadMs of MeasurePlayback).
+std::vector<std::string> MissedTurnGoals(const std::map<int, double>& standsMs, double spreadMs, const PlaybackRun& run);
+
 }  // namespace BENCH

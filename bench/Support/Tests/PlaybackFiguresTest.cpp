@@ -145,3 +145,28 @@ TEST(PlaybackFigures, ForwardAfterReverseIsJudgedFromWhereEachWindowStood)
     figures.forwardFromStoodMs = 160;  // the next picture at 4X
     EXPECT_TRUE(MissedGoals(figures, run, 500).empty());
 }
+
+// Quick turns: a window's longest stand counts the last picture up to the
+// run's end (a window still standing then), and the spread is in frames.
+TEST(PlaybackFigures, QuickTurnsJudgeEveryWindowsLongestStandUpToTheEnd)
+{
+    struct Case {
+        const char* what;
+        std::vector<ShownPicture> second;
+        double secondStandMs;
+        std::size_t misses;
+    };
+    const std::vector<Case> cases = {
+        {"both play on", Played(0, 4000, 0), 40, 0},
+        {"stands 1.2 s inside", Played(0, 4000, 0, 2000, 1'160'000), 1200, 0},
+        {"stands from 1 s to the end", Played(0, 1000, 0), 3040, 1},
+    };
+    for (const Case& c : cases) {
+        const ShownPictures pictures{{0, Played(0, 4000, 0)}, {1, c.second}};
+        const std::map<int, double> stands = LongestStandsMs(pictures, 0, 4'000'000);
+        EXPECT_DOUBLE_EQ(stands.at(0), 40) << c.what;
+        EXPECT_DOUBLE_EQ(stands.at(1), c.secondStandMs) << c.what;
+        EXPECT_EQ(MissedTurnGoals(stands, 1000, ForwardRun(true)).size(), c.misses) << c.what;
+    }
+    EXPECT_EQ(MissedTurnGoals({{0, 40}}, 2040, ForwardRun(true)).size(), 1u) << "spread of 51 frames";
+}
