@@ -321,6 +321,22 @@ protected:
         const auto row = page->timeLine->rows.find(RecordOf(path, isChannelFile).second.lineId);
         return row == page->timeLine->rows.end() ? L"" : row->second.name;
     }
+    bool AnyPlays() const
+    {
+        return std::any_of(ui->GetHandleTable().begin(), ui->GetHandleTable().end(),
+                           [](const auto& entry) { return entry.second.state == 0; });
+    }
+    // Play paused, so that no recording ends and moves it along the channel
+    // (which opens the next); paused again after a move under way.
+    void PausePlay()
+    {
+        for (int round = 0; round < 10 && AnyPlays(); ++round) {
+            ui->Pause();
+            Settle(ML_PLAY);
+            Settle(ML_PLAY);
+        }
+        ASSERT_FALSE(AnyPlays());
+    }
     bool WaitForResult()
     {
         return ProcessUntil(
@@ -426,17 +442,26 @@ TEST_F(UILogicGatedIndexTest, AnExportFindsTheSpansOfManyRecordingsWithoutWaitin
 {
     constexpr int kFiles = 16;
     ASSERT_TRUE(folder.MakeFolder("day"));
-    std::vector<std::string> paths;
+    std::vector<std::string> withoutFooter;
     for (int i = 0; i < kFiles; ++i) {
-        paths.push_back(Make(folder.File("day"), kStartMs + 100000 + std::int64_t(i) * 2000, 2, kChannel7, 0));
-        if (i % 2 == 0)
-            StripFooter(paths.back());
+        const std::string path =
+            Make(folder.File("day"), kStartMs + 100000 + std::int64_t(i) * 2000, 2, kChannel7, 0);
+        if (i % 2 == 0) {
+            StripFooter(path);
+            withoutFooter.push_back(path);
+        }
     }
     int noMatch = 1;
     ASSERT_TRUE(manager->LoadPath((Utf8ToWide(folder.File("day")) + L"/*.*").c_str(), &noMatch));
     ui->SetAnalyseRetryInterval(3600000);
     ui->OpenChannel(kGroup, day, kChannel7);
     Idle();
+    // Only the export opens recordings while the libraries are counted.
+    PausePlay();
+    const auto open = std::count_if(withoutFooter.begin(), withoutFooter.end(), [&](const std::string& path) {
+        const _EXPORT_HANDLE_INFO* handle = HandleOf(path);
+        return handle && handle->IsLive();
+    });
     const int made = g_librariesMade;
     ui->StartExport(2, Utf8ToWide(folder.File("out")), kT0 + 100, kT0 + 1000, 6);
     ASSERT_TRUE(ProcessUntil([&] { return gate->failedLookups > 0; }));
@@ -444,8 +469,8 @@ TEST_F(UILogicGatedIndexTest, AnExportFindsTheSpansOfManyRecordingsWithoutWaitin
     ASSERT_TRUE(WaitForResult());
     EXPECT_EQ(page->results, std::vector<int>{1});
     EXPECT_EQ(FilesIn(folder.File("out")).size(), std::size_t(kFiles));
-    // The one that plays was open already.
-    EXPECT_EQ(g_librariesMade - made, kFiles / 2 - 1);
+    // Each recording without a footer is opened once, unless it was open already.
+    EXPECT_EQ(g_librariesMade - made, std::ssize(withoutFooter) - open);
     ASSERT_FALSE(page->prepared.empty());
     EXPECT_EQ(page->prepared.front(), 0);
     EXPECT_EQ(page->prepared.back(), 100);
