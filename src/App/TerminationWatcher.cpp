@@ -52,8 +52,9 @@ void CTerminationWatcher::EndAtOnceUntilWatched()
     SetHandler(OnTerminationSignal);
 }
 
-CTerminationWatcher::CTerminationWatcher(int graceMs, std::function<void()> onLate, QObject* parent)
-    : QObject(parent), m_graceMs(graceMs), m_onLate(std::move(onLate))
+CTerminationWatcher::CTerminationWatcher(int graceMs, std::function<void()> onLate,
+                                         std::function<void()> saveFirst, QObject* parent)
+    : QObject(parent), m_graceMs(graceMs), m_onLate(std::move(onLate)), m_saveFirst(std::move(saveFirst))
 {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -114,5 +115,7 @@ void CTerminationWatcher::OnSignal()
     // Armed first: a close may run a loop of its own (a message box), which
     // the exit ends too.
     QTimer::singleShot(m_graceMs, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    if (m_saveFirst)
+        m_saveFirst();
     QApplication::closeAllWindows();
 }

@@ -46,12 +46,13 @@
 namespace {
 
 // How long the pages have to close after a signal (a session's end does not
-// wait long) before the loop is ended, with any message box the close shows.
-constexpr int kSignalCloseGraceMs = 700;
+// wait long) before the loop is ended, with any message box the close shows;
+// the process ends kLoopLeaveMs later at the latest.
+constexpr int kSignalCloseGraceMs = 600;
 constexpr std::size_t kMaxTranslationBytes = 64 << 20;
-// How long the end after a signal waits for the close to take the text of
-// its save.
-constexpr int kLateSaveWaitMs = 300;
+// How long the end after a signal waits for the save the signal began on
+// the GUI thread (a slow disk, a machine under load).
+constexpr int kLateSaveWaitMs = 5000;
 // How long start waits for the MIME database to be read.
 constexpr std::chrono::seconds kMimeReadWait{5};
 // How long the worker loops may take to end once the windows are gone.
@@ -189,8 +190,8 @@ std::string CommandLinePath(int argc, char* argv[])
 }
 
 // A signal's close did not end the loop in time (the window thread is stuck
-// or still closing): writes the settings the close took unless the loop has
-// already left or the close wrote them, and ends the process.
+// or still closing): lets the save the signal began end, or writes the text
+// it took, unless the loop has already left, and ends the process.
 void EndAfterSignal(bool loopRunning)
 {
     std::fputs("lumivex: the window did not close in time after a signal; leaving without it\n", stderr);
@@ -276,9 +277,16 @@ int main(int argc, char* argv[])
 
     const std::list<std::wstring> unassociated = FindUnassociatedRecordTypes(mimeRead);
     std::atomic<bool> loopRunning{true};
-    CTerminationWatcher terminationWatcher(kSignalCloseGraceMs, [&loopRunning] { EndAfterSignal(loopRunning); });
+    boost::weak_ptr<CMainFrameEventImp> frameToSave;
+    CTerminationWatcher terminationWatcher(
+        kSignalCloseGraceMs, [&loopRunning] { EndAfterSignal(loopRunning); },
+        [&frameToSave] {
+            if (boost::shared_ptr<CMainFrameEventImp> frame = frameToSave.lock())
+                frame->SaveSettingsOnce();
+        });
     {
         boost::shared_ptr<CMainFrameEventImp> mainFrame = CMainFrameEventImp::Create(commandLinePath.empty() ? nullptr : commandLinePath.c_str());
+        frameToSave = mainFrame;
         // Once the window is up: loading them earlier would hold up the
         // libraries Qt loads while it starts.
         QTimer::singleShot(0, [] { DeferredLibraries::StartLoading(); });

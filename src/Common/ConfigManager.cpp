@@ -225,8 +225,15 @@ bool CConfigManager::Save()
     return SaveLocked(false);
 }
 
+void CConfigManager::BeginExitSave()
+{
+    std::lock_guard lock(m_exitMutex);
+    m_exitSaveUnderWay = true;
+}
+
 bool CConfigManager::SaveOpenedPaths()
 {
+    BeginExitSave();
     bool saved = false;
     {
         std::lock_guard lock(m_saving);
@@ -251,15 +258,16 @@ bool CConfigManager::SaveAtExitUnlessTried(int waitMs)
     std::shared_ptr<const std::string> text;
     {
         std::unique_lock lock(m_exitMutex);
+        // The save under way holds what the user had: it is left to end.
         m_exitChanged.wait_for(lock, std::chrono::milliseconds(waitMs),
-                               [this] { return m_exitSaveDone || m_exitText; });
+                               [this] { return m_exitSaveDone || !m_exitSaveUnderWay; });
         if (m_exitSaveDone || !m_exitText)
             return false;
         text = m_exitText;
         m_exitSaveDone = true;
     }
-    // Beside the close's own write of the same text, if that is under way:
-    // each goes through a temporary file of its own.
+    // Beside the save's own write of the same text, if that is still under
+    // way: each goes through a temporary file of its own.
     std::string target;
     int error = 0;
     if (WriteSettingsFile(*text, target, &error))

@@ -35,12 +35,17 @@ public:
     // (the oldest remembered) and the error output says how many.
     // An unreadable file that could not be set aside is never overwritten.
     bool Save();
+    // Marks the save at exit as begun on the thread that owns the settings
+    // (before the folders are rebuilt for it): SaveAtExitUnlessTried waits
+    // for it.
+    void BeginExitSave();
     // The save at exit from another thread while the GUI thread may be
-    // stuck: writes the text the main window's close took for its save
-    // (waiting up to waitMs for it), never the live settings, which the
-    // GUI thread may be changing. False, nothing written, when the close
-    // has finished its save or took no text in time (the file then keeps
-    // what it held).
+    // stuck: writes the text the save at exit took, never the live
+    // settings, which the GUI thread may be changing. A save at exit under
+    // way is given up to waitMs to end; when it took its text but has not
+    // written it by then, the text is written here. False, nothing written,
+    // when that save has ended, or none was begun or it took no text in
+    // time (the file then keeps what it held).
     bool SaveAtExitUnlessTried(int waitMs);
     // What the user is to be told about the settings file Init met, in the
     // current language: empty when it loaded or was missing.
@@ -110,6 +115,7 @@ private:
     std::condition_variable m_exitChanged;
     std::shared_ptr<const std::string> m_exitText;
     bool m_exitSaveDone = false;
+    bool m_exitSaveUnderWay = false;
     bool m_registered = false;
     bool m_keepUnreadableFile = false;
     std::wstring m_setAsidePath;  // where an unreadable file was put

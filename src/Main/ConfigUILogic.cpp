@@ -16,6 +16,25 @@
 
 namespace {
 
+// Folder names run to thousands of characters: hashed on their length and
+// a sample of their characters (the start, the end and evenly between, where
+// folders of one tree differ), compared whole.
+struct SampledFolderHash {
+    std::size_t operator()(std::wstring_view folder) const
+    {
+        constexpr std::size_t kEnds = 64;
+        constexpr std::size_t kBetween = 32;
+        if (folder.size() <= 2 * kEnds + kBetween)
+            return std::hash<std::wstring_view>{}(folder);
+        std::wstring sample(folder.substr(0, kEnds));
+        const std::size_t step = (folder.size() - 2 * kEnds) / kBetween;
+        for (std::size_t i = 0; i < kBetween; ++i)
+            sample += folder[kEnds + i * step];
+        sample += folder.substr(folder.size() - kEnds);
+        return std::hash<std::wstring>{}(sample) ^ (folder.size() * std::size_t(0x9E3779B97F4A7C15ull));
+    }
+};
+
 // The folders of the files in the index: those remembered are only marked
 // (the keys look into the settings' list), the others are held once each,
 // in the order met. The list runs to hundreds of MB in wide text at the
@@ -28,10 +47,10 @@ struct OpenFolders {
             rememberedAt.emplace(remembered[i], i);  // the first of equal ones
     }
 
-    std::unordered_map<std::wstring_view, std::size_t> rememberedAt;
+    std::unordered_map<std::wstring_view, std::size_t, SampledFolderHash> rememberedAt;
     std::vector<bool> stillOpen;  // by place in the remembered list
     std::deque<std::wstring> added;  // stays where it is as it grows
-    std::unordered_set<std::wstring_view> addedKnown;
+    std::unordered_set<std::wstring_view, SampledFolderHash> addedKnown;
 };
 
 // Marks the folder of the path when it was remembered, else adds it once,

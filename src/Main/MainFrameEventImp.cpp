@@ -367,6 +367,17 @@ void CMainFrameEventImp::TellSaveNotice()
         ShowMessageBox(notice.c_str(), GetLangString(L"Prompt"), 0);
 }
 
+void CMainFrameEventImp::SaveSettingsOnce()
+{
+    if (m_settingsSaved)
+        return;
+    m_settingsSaved = true;
+    CConfigManager* settings = CConfigManager::GetInstance();
+    settings->BeginExitSave();
+    UpdateOpenedPaths();
+    settings->SaveOpenedPaths();
+}
+
 void CMainFrameEventImp::CloseAllPages()
 {
     if (m_pMainWindow)
@@ -374,8 +385,7 @@ void CMainFrameEventImp::CloseAllPages()
     m_closing = 1;
     for (const auto& closer : m_pageClosers)
         m_pageClose[closer.first] = 0;
-    UpdateOpenedPaths();
-    CConfigManager::GetInstance()->SaveOpenedPaths();
+    SaveSettingsOnce();
     TellSaveNotice();
     for (const auto& closer : m_pageClosers)
         if (closer.second)

@@ -75,6 +75,10 @@ public:
     // answers Task_OnCloseSuccess with its id when done.
     void RegisterPageCloser(int pageId, std::function<void()> close);
     void CloseAllPages();
+    // The save at exit, once: the folders open now rebuilt into the
+    // settings, and every setting written. Run by the close, or first
+    // thing at a termination signal, before anything slow.
+    void SaveSettingsOnce();
     void TellSaveNotice();
     void Task_OnCloseSuccess(int pageId) override;
     int IsAllPagesClosed() const;
@@ -188,6 +192,7 @@ private:
     int m_closing = 0;
     int m_closeForced = 0;
     int m_closeFinished = 0;
+    bool m_settingsSaved = false;
     int m_closeGraceMs = kDefaultCloseGraceMs;
     std::string m_commandLineFile;
 };

@@ -136,6 +136,7 @@ void CMainFrameUILogic::Task_GenerateFileList_Ret(boost::shared_ptr<std::list<_G
     owner->FillPreviewPage(singles, paths);
     PlayDropDownFile(groups, singles);
     owner->SetSelectAllCheck(singles->empty() ? 1 : 0);
+    qCDebug(lcMain, "file list filled: %zu paths", paths->size());
     // What the answer held (every path as wide text) goes back to the system
     // once the answer is gone.
     QTimer::singleShot(0, [] { SF_SOFT_BASE::CSFSystem::GiveBackFreedMemory(); });

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QXmlStreamReader>
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,6 +83,18 @@ TEST(Termination, ASignalAsksTheWindowsAndLeavesTheLoopToThem)
     EXPECT_TRUE(ranOn) << "the loop ended before the window answered";
 }
 
+TEST(Termination, ASignalSavesBeforeTheWindowsAreAsked)
+{
+    SlowClosingWindow window;
+    window.show();
+    int askedAtSave = -1;
+    CTerminationWatcher watcher(100, [] {}, [&] { askedAtSave = window.asked; });
+    QTimer::singleShot(0, [] { std::raise(SIGINT); });
+    EXPECT_TRUE(RunLoop(30000));
+    EXPECT_EQ(askedAtSave, 0);
+    EXPECT_EQ(window.asked, 1);
+}
+
 TEST(Termination, AWindowThatNeverAnswersIsGivenUpAfterTheGrace)
 {
     SlowClosingWindow window;
@@ -156,6 +170,11 @@ protected:
 
     void Start(QProcess& process, const QString& dataDirs = QString())
     {
+        Start(process, dataDirs, {m_recording});
+    }
+
+    void Start(QProcess& process, const QString& dataDirs, const QStringList& arguments)
+    {
         // A write past a file size limit fails (EFBIG) instead of ending the program.
         process.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_IGN); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -168,7 +187,7 @@ protected:
         // The page's debug lines tell how far the play and the close got.
         env.insert("QT_LOGGING_RULES", "lumivex.main.debug=true");
         process.setProcessEnvironment(env);
-        process.start(m_program, {m_recording});
+        process.start(m_program, arguments);
         ASSERT_TRUE(process.waitForStarted(kProgramTimeoutMs));
     }
 
@@ -262,4 +281,84 @@ TEST_F(TerminationOfTheProgram, TheSaveFailuresBoxHoldsUpNoSignalAndTheSaveIsTri
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(output.count("could not be saved"), 1) << output.constData();
     EXPECT_FALSE(output.contains("did not close in time")) << output.constData();
+}
+
+namespace {
+
+// Settings whose language has no file here (the program falls back to
+// English, a setting changed in this run) and that remember folders of long
+// names (about 3,400 characters, as a long-used install has), each holding a
+// recording.
+QStringList WriteSettingsRemembering(const QString& programDir, const QString& foldersRoot, int count)
+{
+    QString longPart;
+    while (longPart.size() < 3400)
+        longPart += '/' + QString(240, 'd');
+    QStringList folders;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = QString("%1%2/%3/").arg(foldersRoot, longPart).arg(i);
+        QDir().mkpath(folder);
+        const QDateTime start = QDateTime(QDate(2016, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 10);
+        QFile(folder + "Cam01_ch1_main_" + start.toString("yyyyMMddHHmmss") + "_" +
+              start.addSecs(5).toString("yyyyMMddHHmmss") + ".kvx")
+            .open(QIODevice::WriteOnly);
+        folders << folder;
+    }
+    QDir().mkpath(programDir + "/Config");
+    QFile file(programDir + "/Config/config.xml");
+    file.open(QIODevice::WriteOnly);
+    file.write(QString("<Setting>\n    <UIConfig>\n        <Language value=\"0\" />\n        <OldPath value=\"%1\" />\n"
+                       "    </UIConfig>\n</Setting>\n")
+                   .arg(folders.isEmpty() ? QString() : folders.join(';') + ';')
+                   .toUtf8());
+    return folders;
+}
+
+// The value of a setting of the UIConfig group in the settings file.
+std::string ReadSetting(const QString& programDir, const QString& key)
+{
+    QFile file(programDir + "/Config/config.xml");
+    if (!file.open(QIODevice::ReadOnly))
+        return "(no file)";
+    QXmlStreamReader reader(&file);
+    while (reader.readNextStartElement() || !reader.atEnd()) {
+        if (reader.isStartElement() && reader.name() == key)
+            return reader.attributes().value("value").toString().toStdString();
+        if (reader.hasError())
+            break;
+    }
+    return "(no setting)";
+}
+
+}  // namespace
+
+// A signal keeps what the user had at that moment, however many folders the
+// close has to go through: the setting changed in this run and every
+// remembered folder are in the file written.
+TEST_F(TerminationOfTheProgram, ASignalKeepsTheSettingsOfTheRun)
+{
+    const struct {
+        int signal;
+        int folders;
+    } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGHUP, 0}, {SIGTERM, 10000}, {SIGINT, 10000}, {SIGHUP, 10000}};
+    const QString programDir = QFileInfo(m_program).path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "signal " << c.signal << ", " << c.folders << " folders");
+        QDir(m_root.path() + "/remembered").removeRecursively();
+        const QStringList folders = WriteSettingsRemembering(programDir, m_root.path() + "/remembered", c.folders);
+        QProcess process;
+        Start(process, QString(), {});
+        QByteArray output;
+        ASSERT_TRUE(WaitForOutput(process, output, c.folders > 0 ? "file list filled" : "OnSize"))
+            << output.constData();
+        ASSERT_EQ(::kill(pid_t(process.processId()), c.signal), 0);
+        ASSERT_TRUE(process.waitForFinished(kProgramTimeoutMs));
+        output += process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(ReadSetting(programDir, "Language"), "1") << output.constData();
+        const QStringList stored = QString::fromStdString(ReadSetting(programDir, "OldPath")).split(';', Qt::SkipEmptyParts);
+        EXPECT_EQ(stored.size(), folders.size());
+        EXPECT_TRUE(stored == folders) << output.constData();
+    }
 }

@@ -163,6 +163,24 @@ TEST_F(SettingsTest, TheSaveAtExitNeverWritesTheListTheCloseIsRebuilding)
     EXPECT_EQ(savedFolders().size(), 4u);
 }
 
+// A save at exit begun on the settings' thread (the folders being rebuilt
+// for it) is waited for by the end after a signal, which then writes nothing
+// over it.
+TEST_F(SettingsTest, TheSaveAtExitWaitsForTheSaveUnderWay)
+{
+    WriteSettings(Group("<OldPath value=\"/rec/a/;\" />"));
+    CConfigManager config;
+    config.Init();
+    config.BeginExitSave();
+    auto late = std::async(std::launch::async, [&] { return config.SaveAtExitUnlessTried(600000); });
+    config.GetOpenedPaths() = {L"/rec/a/", L"/rec/b/"};
+    ASSERT_TRUE(config.SaveOpenedPaths());
+    EXPECT_FALSE(late.get());
+    CConfigManager written;
+    written.Init();
+    EXPECT_EQ(written.GetOpenedPaths(), (std::vector<std::wstring>{L"/rec/a/", L"/rec/b/"}));
+}
+
 // Folders of many listed files: what the program writes, it reads back
 // whole, also beyond the size other XML files are held to.
 TEST_F(SettingsTest, ManyLongOpenedPathsComeBackWhole)
