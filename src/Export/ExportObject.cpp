@@ -733,6 +733,7 @@ void ExportObject::Task_SendExportFileEndMsg()
         return;
     }
     ++m_jobsWritten;
+    Report(&IExportObjectListener::OnExportJobWritten, "&IExportObjectListener::OnExportJobWritten");
     NextJob();
 }
 

@@ -18,7 +18,8 @@ struct _EXPORT_FILE_INFO {
     std::int32_t isActive = 0;
     std::int32_t isSelected = 0;
     std::uint32_t exportStart = 0;
-    std::uint32_t exportEnd = 0;
+    std::uint32_t exportEnd = 0;         // the end its clip is named by
+    std::uint32_t exportLastSecond = 0;  // the last second whose pictures it gives
     void* playHandle = nullptr;
 };
 

@@ -68,6 +68,15 @@ const wchar_t* const kRefusalTexts[] = {
     L"the file. Choose AVI, JPG or BMP.",
     L"\"%1\" cannot be exported: only H.264 and H.265 video can be cut to the chosen span."};
 const wchar_t* const kNothingPlayableText = L"Export failed! Nothing in the span of \"%1\" plays.";
+// %1 the recording, %2 how many clips were written, %3 their folder.
+const wchar_t* const kUnreadableText = L"Export failed! \"%1\" could not be read; %2 clips were written in \"%3\".";
+
+void ReplaceMark(std::wstring& text, const wchar_t* mark, const std::wstring& by)
+{
+    const std::size_t at = text.find(mark);
+    if (at != std::wstring::npos)
+        text.replace(at, 2, by);
+}
 
 std::wstring Lower(std::wstring text)
 {
@@ -884,12 +893,21 @@ void CExportViewEventImp::PostNothingPlayable(const std::wstring& fileName)
     PostNamedResult(kNothingPlayableText, fileName);
 }
 
+void CExportViewEventImp::PostRecordingUnreadable(const std::wstring& fileName, int clipsWritten,
+                                                  const std::wstring& folder)
+{
+    std::wstring said = GetLangString(kUnreadableText);
+    ReplaceMark(said, L"%2", std::to_wstring(clipsWritten));
+    ReplaceMark(said, L"%3", folder);
+    ReplaceMark(said, L"%1", fileName);
+    m_namedResults.push_back(said);
+    PostExportResult(kNamedResult);
+}
+
 void CExportViewEventImp::PostNamedResult(const wchar_t* text, const std::wstring& names)
 {
     std::wstring said = GetLangString(text);
-    const std::size_t at = said.find(L"%1");
-    if (at != std::wstring::npos)
-        said.replace(at, 2, names);
+    ReplaceMark(said, L"%1", names);
     m_namedResults.push_back(said);
     PostExportResult(kNamedResult);
 }

@@ -113,6 +113,8 @@ public:
     void PostCannotExport(const std::vector<std::wstring>& fileNames, ExportRefusal reason) override;
     void PostExportFailed(const std::wstring& folder) override;
     void PostNothingPlayable(const std::wstring& fileName) override;
+    void PostRecordingUnreadable(const std::wstring& fileName, int clipsWritten,
+                                 const std::wstring& folder) override;
     void OnExportStarted() override;
     void OnExportFinished() override;
     void OnExportStopped() override;

@@ -35,14 +35,8 @@ std::string MultiByte(const std::wstring& path)
     return SF_SOFT_BASE::CSFStreamConvert(path.c_str(), 0).GetMultiByteString();
 }
 
-// The last millisecond of a lookup's span: a clip's span ends before its end
-// second (a key frame right at the end starts no group of it); a picture
-// series also takes the end second.
-std::int64_t LastMsOf(unsigned int endTime, bool endSecondIncluded, unsigned int startTime)
-{
-    const bool endsBefore = !endSecondIncluded && endTime > startTime;
-    return endsBefore ? std::int64_t(endTime) * 1000 - 1 : std::int64_t(endTime) * 1000;
-}
+// The last millisecond of a lookup's span: the end of its last second.
+std::int64_t LastMsOf(unsigned int lastSecond) { return std::int64_t(lastSecond) * 1000 + 999; }
 
 // A readable regular file (a FIFO is refused without blocking the loop).
 bool IsReadable(const std::string& path)
@@ -262,12 +256,19 @@ void CExportViewPlayLogic::Task_SaveRef(int key, std::wstring path)
         SaveIndexFile(index.data(), length, path);
 }
 
-void CExportViewPlayLogic::Task_AnalyseFilePos(int key, unsigned int startTime, unsigned int endTime,
-                                               bool endSecondIncluded)
+void CExportViewPlayLogic::Task_AnalyseFilePos(int key, unsigned int startTime, unsigned int lastSecond)
 {
     if (!Find(key))
         return;
-    m_lookups.push_back(Lookup{key, startTime, endTime, endSecondIncluded});
+    m_lookups.push_back(Lookup{key, startTime, lastSecond});
+    PostLookups();
+}
+
+void CExportViewPlayLogic::Task_AnalyseFilePositions(std::vector<SpanAsk> asks)
+{
+    for (const SpanAsk& ask : asks)
+        if (Find(ask.key))
+            m_lookups.push_back(Lookup{ask.key, ask.startTime, ask.lastSecond});
     PostLookups();
 }
 
@@ -320,7 +321,7 @@ void CExportViewPlayLogic::Take(Lookup lookup)
 bool CExportViewPlayLogic::AnswerFromFooter(const Lookup& lookup)
 {
     const File& file = m_files.at(lookup.key);
-    const std::int64_t lastMs = LastMsOf(lookup.endTime, lookup.endSecondIncluded, lookup.startTime);
+    const std::int64_t lastMs = LastMsOf(lookup.lastSecond);
     const auto span = PLAY_MODULE::KvxFooterKeyFrames(MultiByte(file.path), std::int64_t(lookup.startTime) * 1000,
                                                       lastMs, &m_stopLookups);
     if (!span || span->next < span->first)
@@ -386,11 +387,11 @@ void CExportViewPlayLogic::LookUp(const Lookup& lookup)
     if (!wasOpen)
         m_lookupOpen.insert(key);
     qCDebug(lcExport, "CExportViewPlayLogic::Task_AnalyseFilePos----1   %d  %p  %u  %u", key, handle, lookup.startTime,
-            lookup.endTime);
+            lookup.lastSecond);
     PLAY_MODULE::FRAME_POS first;
     PLAY_MODULE::FRAME_POS next;
     const _SYSTEMTIME start = LocalTimeFields<_SYSTEMTIME>(lookup.startTime);
-    const std::int64_t lastMs = LastMsOf(lookup.endTime, lookup.endSecondIncluded, lookup.startTime);
+    const std::int64_t lastMs = LastMsOf(lookup.lastSecond);
     _SYSTEMTIME end = LocalTimeFields<_SYSTEMTIME>(std::uint32_t(lastMs / 1000));
     end.wMilliseconds = WORD(lastMs % 1000);
     if (!m_playManager->GetKeyFramePosByAbsTime(handle, &start, first) ||
@@ -409,24 +410,33 @@ void CExportViewPlayLogic::LookUp(const Lookup& lookup)
         Sleep(key);
 }
 
-void CExportViewPlayLogic::Task_DeleteHandle(int key)
+void CExportViewPlayLogic::Task_DeleteHandle(int key) { Task_DeleteHandles({key}); }
+
+bool CExportViewPlayLogic::Forget(int key)
 {
     void* handle = Find(key);
     if (!handle)
-        return;
+        return false;
     Task_Stop(key);
     Task_Close(key);
     Answer(&CExportViewUILogic::Task_OnDeletePlayHandle, "&CExportViewUILogic::Task_OnDeletePlayHandle", handle,
            key);
     m_files.erase(key);
-    for (std::deque<Lookup>* queue : {&m_lookups, &m_waitingOpen})
-        std::erase_if(*queue, [key](const Lookup& lookup) { return lookup.key == key; });
+    return true;
 }
 
+// The lookups of the files gone are dropped in one pass over each queue: a
+// close of a day of separate files forgets thousands.
 void CExportViewPlayLogic::Task_DeleteHandles(std::list<int> keys)
 {
+    std::set<int> gone;
     for (int key : keys)
-        Task_DeleteHandle(key);
+        if (Forget(key))
+            gone.insert(key);
+    if (gone.empty())
+        return;
+    for (std::deque<Lookup>* queue : {&m_lookups, &m_waitingOpen})
+        std::erase_if(*queue, [&gone](const Lookup& lookup) { return gone.count(lookup.key) != 0; });
 }
 
 void CExportViewPlayLogic::Task_DeleteAllHandles(std::list<int> keys)

@@ -49,7 +49,15 @@ public:
     void Task_SaveRef(int key, std::wstring path);
     // A clip's span ends before its end second (a key frame right at the end
     // starts no group of it); a picture series also shows the end second.
-    void Task_AnalyseFilePos(int key, unsigned int startTime, unsigned int endTime, bool endSecondIncluded);
+    // The key frames of the span from startTime to the end of its last second.
+    void Task_AnalyseFilePos(int key, unsigned int startTime, unsigned int lastSecond);
+    struct SpanAsk {
+        int key = 0;
+        unsigned int startTime = 0;
+        unsigned int lastSecond = 0;
+    };
+    // The same for many recordings, asked in one task.
+    void Task_AnalyseFilePositions(std::vector<SpanAsk> asks);
     // The lookups of a file are over: a file opened only for them is closed.
     void Task_EndAnalysis(int key);
     // A stop: the lookups still waiting are dropped, their keys answered at once.
@@ -77,12 +85,13 @@ private:
     struct Lookup {
         int key = 0;
         unsigned int startTime = 0;
-        unsigned int endTime = 0;
-        bool endSecondIncluded = false;
+        unsigned int lastSecond = 0;
         bool footerRead = false;  // its recording has no footer that answers it
     };
 
     void* Find(int key) const;
+    // Closes a file and forgets it; false when it was not known.
+    bool Forget(int key);
     bool Wake(int key);
     void Sleep(int key);
     void Take(Lookup lookup);

@@ -1234,22 +1234,47 @@ void CExportViewUILogic::BeginRun(const std::list<int>& keys)
 {
     qCDebug(lcExport, "CExportViewUILogic::StartExport  %d", int(keys.size()));
     m_analysisFailed = false;
-    m_analysesAsked = keys.size();
     m_clipsAsked = 0;
-    m_passedOver.clear();
-    for (int key : keys) {
-        _EXPORT_FILE_INFO& record = m_files[key];
-        const _EXPORT_HANDLE_INFO* entry = HandleOf(record);
-        record.isSelected = 1;
-        record.exportStart = std::max(entry->startTime, m_exportStart);
-        record.exportEnd = std::min(entry->endTime, m_exportEnd);
-        AskKeyFrames(key, record, *HandleOf(record));
+    m_clipsWritten = 0;
+    m_unreadable.clear();
+    std::list<int> asked;
+    for (int key : keys)
+        if (TakePart(m_files[key]))
+            asked.push_back(key);
+    if (asked.empty()) {
+        EndWithNothingInSpan();
+        return;
     }
+    m_analysesAsked = asked.size();
+    AskKeyFrames(asked);
     // The engine writes each clip as soon as its key frames are found.
     m_engineRunning = true;
     ++m_engineRuns;
     PostExport(&CExportViewExportLogic::Task_BeginExport, "&CExportViewExportLogic::Task_BeginExport");
     ShowPrepared();
+}
+
+// The span ends where its end second begins; a recording ends with its last
+// second. A recording whose part of the span is empty (its first second is
+// the span's end) takes no part.
+bool CExportViewUILogic::TakePart(_EXPORT_FILE_INFO& record)
+{
+    const _EXPORT_HANDLE_INFO* entry = HandleOf(record);
+    record.exportStart = std::max(entry->startTime, m_exportStart);
+    record.exportEnd = std::min(entry->endTime, m_exportEnd);
+    record.exportLastSecond = m_exportEnd == 0 ? 0 : std::min(entry->endTime, m_exportEnd - 1);
+    record.isSelected = m_exportEnd > 0 && record.exportLastSecond >= record.exportStart ? 1 : 0;
+    return record.isSelected;
+}
+
+void CExportViewUILogic::EndWithNothingInSpan()
+{
+    m_exporting = 0;
+    ClearExportMarks();
+    if (auto page = m_page.lock()) {
+        page->OnExportStopped();
+        page->PostNoExportFile();
+    }
 }
 
 // The share of the span's recordings whose key frames are found.
@@ -1353,7 +1378,7 @@ void CExportViewUILogic::Task_OnAnalyseFileSuccess(void* handle, int key, std::u
         ++m_clipsAsked;
         PostExport(&CExportViewExportLogic::Task_AddFile, "&CExportViewExportLogic::Task_AddFile",
                    int(m_exportType), record->fileInfo.GetPathString(), TargetOf(*record), startPos, endPos,
-                   int(m_snapshotInterval), record->exportStart, record->exportEnd, entry->startTime);
+                   int(m_snapshotInterval), record->exportStart, record->exportLastSecond, entry->startTime);
     }
     ContinueAfterAnalysis(true);
 }
@@ -1364,13 +1389,29 @@ void CExportViewUILogic::EndLookups(int key)
     PostPlay(&CExportViewPlayLogic::Task_EndAnalysis, "&CExportViewPlayLogic::Task_EndAnalysis", key);
 }
 
+// All of a run's lookups go to the play loop in one task: a day of separate
+// files asks thousands.
+void CExportViewUILogic::AskKeyFrames(const std::list<int>& keys)
+{
+    std::vector<CExportViewPlayLogic::SpanAsk> asks;
+    asks.reserve(keys.size());
+    for (int key : keys) {
+        const _EXPORT_FILE_INFO& record = m_files.at(key);
+        _EXPORT_HANDLE_INFO& entry = *HandleOf(record);
+        entry.askedWithIndexReady = entry.isIndexReady;
+        m_analysesDue.insert(key);
+        asks.push_back({key, record.exportStart, record.exportLastSecond});
+    }
+    PostPlay(&CExportViewPlayLogic::Task_AnalyseFilePositions, "&CExportViewPlayLogic::Task_AnalyseFilePositions",
+             std::move(asks));
+}
+
 void CExportViewUILogic::AskKeyFrames(int key, const _EXPORT_FILE_INFO& record, _EXPORT_HANDLE_INFO& entry)
 {
     entry.askedWithIndexReady = entry.isIndexReady;
     m_analysesDue.insert(key);
-    const bool pictures = m_exportType == EXPORT_TYPE_JPEG || m_exportType == EXPORT_TYPE_BMP;
     PostPlay(&CExportViewPlayLogic::Task_AnalyseFilePos, "&CExportViewPlayLogic::Task_AnalyseFilePos", key,
-             record.exportStart, record.exportEnd, pictures);
+             record.exportStart, record.exportLastSecond);
 }
 
 // A lookup asked while the library still built the recording's index is
@@ -1393,15 +1434,17 @@ void CExportViewUILogic::Task_OnAnalyseFileFailed(void* handle, int key)
     EndLookups(key);
     if (m_exporting) {
         m_analysisFailed = true;
+        if (const _EXPORT_FILE_INFO* record = Record(key))
+            m_unreadable = FileNameOf(record->fileInfo.GetPathString());
         EndRun();
         return;
     }
     ContinueAfterAnalysis(false);
 }
 
-// Nothing of the recording plays in its part of the span (a recording that
-// only touches the span, or whose pictures start after it): it gets no clip.
-// The export fails naming it only when nothing of the whole span plays.
+// Nothing of the recording plays in its part of the span (its pictures start
+// after it): it gets no clip. When no recording gives one, the user is told
+// as when none meets the span.
 void CExportViewUILogic::Task_OnNothingInSpan(void* handle, int key)
 {
     _EXPORT_HANDLE_INFO* entry = HandleEntry(handle);
@@ -1417,8 +1460,6 @@ void CExportViewUILogic::Task_OnNothingInSpan(void* handle, int key)
         return;
     }
     record->isSelected = 0;
-    if (m_passedOver.empty())
-        m_passedOver = FileNameOf(record->fileInfo.GetPathString());
     ContinueAfterAnalysis(true);
 }
 
@@ -1493,8 +1534,7 @@ void CExportViewUILogic::ContinueAfterAnalysis(bool succeeded)
             return;  // more answers are due
     }
     if (m_exporting && succeeded && m_clipsAsked == 0) {
-        m_unplayable = m_passedOver;
-        m_analysisFailed = true;
+        m_nothingInSpan = true;
         EndRun();
         return;
     }
@@ -1583,13 +1623,17 @@ void CExportViewUILogic::ShowStopWhenOver()
     if (m_engineRunning || !LookupsOver())
         return;
     const bool failed = std::exchange(m_analysisFailed, false);
-    if (auto page = m_page.lock()) {
+    const bool nothingInSpan = std::exchange(m_nothingInSpan, false);
+    auto page = m_page.lock();
+    if (page) {
         page->OnExportStopped();
         if (m_handles.empty())
             page->ResetAfterExport();
     }
     if (failed)
         OnExportFailed(0);
+    else if (nothingInSpan && page)
+        page->PostNoExportFile();
 }
 
 // The user is told where the part of a clip cut short is, or that it went.
@@ -1617,6 +1661,8 @@ void CExportViewUILogic::OnExportClipRenamed(std::string /*target*/, std::string
                       true);
 }
 
+void CExportViewUILogic::OnExportJobWritten() { ++m_clipsWritten; }
+
 void CExportViewUILogic::OnExportNothingPlayable(std::string source)
 {
     m_unplayable = FileNameOf(SF_SOFT_BASE::Utf8ToWide(source));
@@ -1625,11 +1671,15 @@ void CExportViewUILogic::OnExportNothingPlayable(std::string source)
 void CExportViewUILogic::OnExportFailed(int)
 {
     m_exporting = 0;
-    const std::wstring unplayable = std::move(m_unplayable);
-    m_unplayable.clear();
+    const std::wstring unplayable = std::exchange(m_unplayable, {});
+    const std::wstring unreadable = std::exchange(m_unreadable, {});
     auto page = m_page.lock();
-    if (page && unplayable.empty())
-        page->PostExportFailed(m_exportFolder);
-    else if (page)
+    if (!page)
+        return;
+    if (!unreadable.empty())
+        page->PostRecordingUnreadable(unreadable, int(m_clipsWritten), m_exportFolder);
+    else if (!unplayable.empty())
         page->PostNothingPlayable(unplayable);
+    else
+        page->PostExportFailed(m_exportFolder);
 }

@@ -136,6 +136,7 @@ public:
     void OnExportPicturesRenamed(std::string folder, int count) override;
     void OnExportClipRenamed(std::string target, std::string placedPath) override;
     void OnExportNothingPlayable(std::string source) override;
+    void OnExportJobWritten() override;
 
     // A lookup that failed while its recording's index was built is asked
     // again when the build's report comes; this wait only serves a library
@@ -210,6 +211,10 @@ private:
     void CheckRecordings(const std::list<int>& keys);
     void OnRecordingsChecked(int run, const ExportCheckVerdict& verdict);
     void BeginRun(const std::list<int>& keys);
+    // Sets the record's part of the span; whether it has one.
+    bool TakePart(_EXPORT_FILE_INFO& record);
+    void AskKeyFrames(const std::list<int>& keys);
+    void EndWithNothingInSpan();
     void EndChecks();
     void ClearExportMarks();
     void GiveUpEngineStop(int run);
@@ -269,7 +274,9 @@ private:
     std::set<int> m_analysesDue;  // file keys whose key-frame lookups are not over
     std::size_t m_analysesAsked = 0;  // of this export
     std::size_t m_clipsAsked = 0;     // recordings of this export handed to the engine
-    std::wstring m_passedOver;        // the first recording of this export with nothing in its part
+    std::size_t m_clipsWritten = 0;   // jobs of this export the engine completed
+    bool m_nothingInSpan = false;     // no recording of this export gave a clip
+    std::wstring m_unreadable;        // the recording whose key frames could not be read
     int m_preparedShown = -1;         // percent
     std::wstring m_unplayable;  // the recording the failing job found nothing to play in
     std::wstring m_exportFolder;

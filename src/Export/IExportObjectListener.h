@@ -10,6 +10,8 @@ public:
     virtual void OnExportProgress(int percent) = 0;
     virtual void OnExportStop() = 0;
     virtual void OnExportFailed(int code) = 0;
+    // A job's clip or picture series is complete.
+    virtual void OnExportJobWritten() {}
     // A job's clip cut short by a stop or a failure: kept under keptPath (a
     // name of its own that says so), or removed (keptPath empty). target is
     // the clip's own name, which it never replaces.

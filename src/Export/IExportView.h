@@ -41,6 +41,10 @@ public:
     virtual void PostCannotExport(const std::vector<std::wstring>& fileNames, ExportRefusal reason) = 0;
     // The export into the folder failed; a folder that cannot be written to is named with why.
     virtual void PostExportFailed(const std::wstring& folder) = 0;
+    // The export failed as the key frames of this recording could not be
+    // read; clipsWritten clips were written in the folder before.
+    virtual void PostRecordingUnreadable(const std::wstring& fileName, int clipsWritten,
+                                         const std::wstring& folder) = 0;
     // The export failed as nothing in the span of this recording plays.
     virtual void PostNothingPlayable(const std::wstring& fileName) = 0;
     virtual void OnExportStarted() = 0;

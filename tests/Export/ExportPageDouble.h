@@ -70,6 +70,11 @@ public:
         refusedFiles.insert(refusedFiles.end(), fileNames.begin(), fileNames.end());
     }
     void PostExportFailed(const std::wstring&) override { results.push_back(2); }
+    void PostRecordingUnreadable(const std::wstring& fileName, int clipsWritten, const std::wstring& folder) override
+    {
+        results.push_back(6);
+        unreadable.push_back({fileName, clipsWritten, folder});
+    }
     void PostNothingPlayable(const std::wstring& fileName) override
     {
         results.push_back(5);
@@ -85,6 +90,13 @@ public:
     boost::shared_ptr<CTimeLineDouble> timeLine = boost::make_shared<CTimeLineDouble>();
     std::vector<std::wstring> refusedFiles;
     std::vector<std::wstring> unplayableFiles;
+    struct Unreadable {
+        std::wstring fileName;
+        int clipsWritten;
+        std::wstring folder;
+        bool operator==(const Unreadable&) const = default;
+    };
+    std::vector<Unreadable> unreadable;
     std::vector<int> checkableCalls;
     std::map<Item, int> checks;
     std::map<Item, int> hilights;

@@ -344,6 +344,11 @@ TEST_F(PageTest, RunControlsCheckTheSpanAndTheFolderAndShowTheResult)
     ASSERT_EQ(prompt.shown.size(), 5u);
     EXPECT_EQ(prompt.shown[4].first,
               L"Export failed! " + pictures + L": " + SF_SOFT_BASE::Utf8ToWide(std::strerror(ENOTDIR)));
+    // A recording that could not be read is named, with the clips written before.
+    page->PostRecordingUnreadable(L"REC_ch1.kvx", 861, L"/out");
+    ProcessMessages();
+    ASSERT_EQ(prompt.shown.size(), 6u);
+    EXPECT_EQ(prompt.shown[5].first, L"Export failed! \"REC_ch1.kvx\" could not be read; 861 clips were written in \"/out\".");
 
     // Caption and button state through a run.
     auto player = page->GetSimplePlayerView();

@@ -430,7 +430,11 @@ TEST_F(UILogicGatedIndexTest, KeyFramesAreLookedUpUntilTheIndexIsBuiltOrHasFaile
     EXPECT_TRUE(page->results.empty());
     gate->Release(0);
     ASSERT_TRUE(WaitForResult());
-    EXPECT_EQ(page->results, std::vector<int>{2});
+    // The user is told which recording could not be read, and how many
+    // clips were written where.
+    EXPECT_EQ(page->results, std::vector<int>{6});
+    const CExportPageDouble::Unreadable told{Utf8ToWide(std::filesystem::path(extra).filename().string()), 0, out};
+    EXPECT_EQ(page->unreadable, std::vector<CExportPageDouble::Unreadable>{told});
     EXPECT_EQ(ui->IsExporting(), 0);
 }
 
@@ -622,13 +626,19 @@ TEST_F(UILogicTest, OnlyTheRecordingThatPlaysIsOpenAndAnExportOpensTheOthersAFew
     EXPECT_EQ(page->results, std::vector<int>{1});
     EXPECT_TRUE(FilesIn(folder.File("stopped")).empty());
     EXPECT_EQ(ui->IsExporting(), 0);
-    // A recording that no longer opens fails the export.
+    // A recording that no longer opens fails the export, named, with the
+    // clips written before.
     WriteFile(paths.back(), std::string(100000, 'x'));
     ASSERT_TRUE(folder.MakeFolder("out2"));
     page->results.clear();
     ui->StartExport(2, Utf8ToWide(folder.File("out2")), kT0 + 100, kT0 + 1000, 6);
     ASSERT_TRUE(WaitForResult());
-    EXPECT_EQ(page->results, std::vector<int>{2});
+    EXPECT_EQ(page->results, std::vector<int>{6});
+    std::vector<std::string> whole = FilesIn(folder.File("out2"));
+    std::erase_if(whole, [](const std::string& name) { return name.find("_incomplete") != std::string::npos; });
+    const CExportPageDouble::Unreadable told{Utf8ToWide(std::filesystem::path(paths.back()).filename().string()),
+                                             int(whole.size()), Utf8ToWide(folder.File("out2"))};
+    EXPECT_EQ(page->unreadable, std::vector<CExportPageDouble::Unreadable>{told});
     Settle(ML_PLAY);
     EXPECT_EQ(g_liveLibraries, 1);
     // Closed, the channel keeps no library; the page's close lets go of
@@ -849,6 +859,48 @@ TEST_F(UILogicTest, ExportsWriteNamedClipsOfTheClampedSpan)
         EXPECT_EQ(Utf8ToWide(names[2 + second]), Stamp(kT0 + second) + L".bmp");
 }
 
+// A span ends where its end second begins: a recording whose first picture
+// lies at a span's end (a whole minute) gives no clip, no AVI and no picture.
+TEST_F(UILogicTest, ASpanEndingOnAMinuteEndsBeforeTheRecordingThatStartsThere)
+{
+    constexpr std::uint32_t kMinute = kT0 + 55;  // 03:05:00
+    ASSERT_TRUE(folder.MakeFolder("minute"));
+    const std::string before = Make(folder.File("minute"), std::int64_t(kMinute - 6) * 1000, 6, kChannel7, 0);
+    Make(folder.File("minute"), std::int64_t(kMinute) * 1000, 6, kChannel7, 0);
+    int noMatch = 1;
+    ASSERT_TRUE(manager->LoadPath((Utf8ToWide(folder.File("minute")) + L"/*.*").c_str(), &noMatch));
+    ui->OpenChannel(kGroup, day, kChannel7);
+    Idle();
+    const std::uint32_t beforeEnd = std::min(HandleOf(before)->endTime, kMinute);
+    const std::wstring clipName = L"REC@ch7@main_" + Stamp(kMinute - 6) + L"_" + Stamp(beforeEnd);
+    struct Road {
+        int format;
+        std::vector<std::wstring> files;  // in the folder, or in the channel's folder for pictures
+    };
+    std::vector<std::wstring> pictures;
+    for (std::uint32_t second = kMinute - 6; second < kMinute; ++second)
+        pictures.push_back(Stamp(second) + L".jpg");
+    const Road roads[] = {{2, {clipName + L".kvx"}}, {3, {clipName + L".avi"}}, {0, pictures}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.format);
+        std::filesystem::remove_all(folder.File("out"));
+        ASSERT_TRUE(folder.MakeFolder("out"));
+        page->results.clear();
+        ui->StartExport(road.format, Utf8ToWide(folder.File("out")), kMinute - 10, kMinute, 1);
+        ASSERT_TRUE(WaitForResult());
+        EXPECT_EQ(page->results, std::vector<int>{1});
+        std::vector<std::wstring> written;
+        for (const std::string& name : FilesIn(folder.File(road.format == 0 ? "out/7" : "out")))
+            written.push_back(Utf8ToWide(name));
+        EXPECT_EQ(written, road.files);
+    }
+    // A span that ends where it starts holds nothing.
+    page->results.clear();
+    ui->StartExport(2, Utf8ToWide(folder.File("out")), kMinute - 3, kMinute - 3, 1);
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_EQ(page->results, std::vector<int>{0});
+}
+
 TEST_F(UILogicTest, ExportsThatCannotStartOrAreStoppedEarly)
 {
     const std::wstring out = Utf8ToWide(folder.File("out"));
@@ -928,8 +980,9 @@ TEST_F(UILogicTest, AnExportThatFoundNothingToPlayNamesTheRecording)
 // A recording named a second before its first picture (after the one that
 // plays), exported for a span that ends before that picture: nothing of it
 // plays there, whether its key frames come from its footer or from opening
-// it. No clip is written and the user is told which recording it was.
-TEST_F(UILogicTest, ASpanBeforeARecordingsFirstPictureWritesNoClipAndNamesIt)
+// it. No clip is written and the user is told, in the words used when no
+// recording meets the span.
+TEST_F(UILogicTest, ASpanBeforeARecordingsFirstPictureWritesNoClip)
 {
     constexpr int kChannel9 = 9;
     ASSERT_TRUE(folder.MakeFolder("late"));
@@ -951,11 +1004,11 @@ TEST_F(UILogicTest, ASpanBeforeARecordingsFirstPictureWritesNoClipAndNamesIt)
             StripFooter(named);
         page->results.clear();
         page->unplayableFiles.clear();
-        ui->StartExport(2, Utf8ToWide(folder.File("out")), kT0 + 140, kT0 + 199, 6);
+        ui->StartExport(2, Utf8ToWide(folder.File("out")), kT0 + 140, kT0 + 200, 6);
         ASSERT_TRUE(ProcessUntil([&] { return !page->results.empty(); }, 60000));
         ASSERT_TRUE(ProcessUntil([&] { return ui->IsExporting() == 0; }, 60000));
-        EXPECT_EQ(page->results, std::vector<int>{5});
-        EXPECT_EQ(page->unplayableFiles, std::vector<std::wstring>{Utf8ToWide(std::filesystem::path(named).filename().string())});
+        EXPECT_EQ(page->results, std::vector<int>{0});
+        EXPECT_TRUE(page->unplayableFiles.empty());
         EXPECT_TRUE(FilesIn(folder.File("out")).empty());
     }
     // Beside a recording that plays in the span, one that only touches it
