@@ -45,14 +45,19 @@ public:
         out.bytes.assign(PlanarPicture::SizeFor(keptWidth, keptHeight), 0);
         return true;
     }
-    void RestartDecodingAt(std::int64_t timeMs) override { m_next = int(timeMs / kFrameMs) / kGroupFrames * kGroupFrames; }
+    // Places not known: the key frame at or before timeMs.
+    bool RestartDecodingBefore(const FramePlace&, std::int64_t timeMs) override
+    {
+        m_next = int(timeMs / kFrameMs) / kGroupFrames * kGroupFrames;
+        return true;
+    }
     bool Quitting() const override { return false; }
     int KeepsEvery() const override { return decoded > keepsEveryFrom ? keepsEvery : 1; }
-    std::int64_t ShownMs() const override { return shownMs; }
+    FramePlace ShownPlace() const override { return {-1, 0, shownMs}; }
     bool AheadInterrupted() override
     {
         // A held step-back key: a step waits whenever the engine serves none.
-        const PlanarPicture* picture = heldKey ? heldKey->ShownBlockPictureBefore(shownMs) : nullptr;
+        const PlanarPicture* picture = heldKey ? heldKey->ShownBlockPictureBefore(ShownPlace()) : nullptr;
         if (picture)
             Show(*picture);
         return interruptAfter >= 0 && decoded >= interruptAfter;

@@ -69,7 +69,6 @@ void AppendCutAt(Spliced& out, const std::vector<KvxRecord>& records, std::int64
 
 struct ZooCase {
     const char* name;
-    bool timesInOrder;  // backward play is checked where the times rise
     std::function<Spliced(const CSampleFolder&)> make;
 };
 
@@ -89,7 +88,7 @@ std::vector<KvxRecord> Recording(const CSampleFolder& folder, std::int64_t start
 // recording, or the recorder's clock set forward or back.
 ZooCase Shifted(const char* name, std::int64_t fromMs, std::int64_t shiftMs)
 {
-    return {name, shiftMs > 0, [fromMs, shiftMs](const CSampleFolder& folder) {
+    return {name, [fromMs, shiftMs](const CSampleFolder& folder) {
                 Spliced out;
                 const auto records = Recording(folder, kStartMs, 6);
                 Append(out, records, records.size(),
@@ -113,7 +112,7 @@ ZooCase ClockStep(const char* name, std::int64_t stepMs)
 // A crash cuts a record off at 3.5 s; a new recording is written on into the file gapMs later.
 ZooCase Crash(const char* name, std::int64_t gapMs)
 {
-    return {name, true, [gapMs](const CSampleFolder& folder) {
+    return {name, [gapMs](const CSampleFolder& folder) {
                 Spliced out;
                 AppendCutAt(out, Recording(folder, kStartMs, 6), kStartMs + 3500);
                 const auto resumed = Recording(folder, kStartMs + 3500 + gapMs, 3);
@@ -130,7 +129,7 @@ const ZooCase kZoo[] = {
     Crash("Resumed5s", 5000),
     Crash("Resumed30s", 30'000),
     Crash("Resumed5min", 5 * kMinuteMs),
-    {"TwoCutsInARow", true,
+    {"TwoCutsInARow",
      [](const CSampleFolder& folder) {
          Spliced out;
          AppendCutAt(out, Recording(folder, kStartMs, 6), kStartMs + 3500);
@@ -143,7 +142,7 @@ const ZooCase kZoo[] = {
     ClockStep("ClockBack5min", -5 * kMinuteMs),
     ClockStep("ClockForward1h", kHourMs),
     // The groups of 2-3 s and 3-4 s written the other way round.
-    {"GroupsSwapped", false,
+    {"GroupsSwapped",
      [](const CSampleFolder& folder) {
          Spliced out;
          const auto records = Recording(folder, kStartMs, 6);
@@ -155,7 +154,7 @@ const ZooCase kZoo[] = {
      }},
     // One picture's stamp an hour off between agreeing neighbours: damage,
     // shown at its own place in the recording.
-    {"LoneGarbageStamp", true,
+    {"LoneGarbageStamp",
      [](const CSampleFolder& folder) {
          Spliced out;
          const std::int64_t badMs = kStartMs + 2520;
@@ -165,14 +164,6 @@ const ZooCase kZoo[] = {
          return out;
      }},
 };
-
-std::vector<std::int64_t> Times(const std::vector<ShownFrame>& frames)
-{
-    std::vector<std::int64_t> times;
-    for (const ShownFrame& frame : frames)
-        times.push_back(frame.absMs);
-    return times;
-}
 
 class RecordedTimes : public ::testing::TestWithParam<ZooCase> {
 protected:
@@ -225,7 +216,7 @@ TEST_P(RecordedTimes, PlayShowsEachPictureAtItsRecordedTime)
     EXPECT_EQ(unsigned((*latest + 40) / 1000), module->GetFileEndTime());
     ASSERT_EQ(1, module->Play(nullptr));
     ASSERT_TRUE(listener.WaitForEnd());
-    EXPECT_EQ(pictures, Times(listener.Frames()));
+    EXPECT_EQ(pictures, listener.FrameTimes());
 
     const std::set<std::int64_t> recorded(pictures.begin(), pictures.end());
     for (const float speed : {4.0f, 16.0f}) {
@@ -236,14 +227,14 @@ TEST_P(RecordedTimes, PlayShowsEachPictureAtItsRecordedTime)
         ASSERT_EQ(1, faster->SetSpeed(speed));
         ASSERT_EQ(1, faster->Play(nullptr));
         ASSERT_TRUE(fast.WaitForEnd());
-        for (const std::int64_t shown : Times(fast.Frames()))
+        for (const std::int64_t shown : fast.FrameTimes())
             EXPECT_TRUE(recorded.count(shown)) << shown;
     }
 }
 
 // Exact seeks to whole seconds of the recording show the picture of that
-// moment; backward from the last picture, each in turn where the
-// times rise.
+// moment; backward from the last second's picture, each picture before it
+// in the file in turn, whatever their times.
 TEST_P(RecordedTimes, SeeksAndBackwardPlayShowTheRecordedTimes)
 {
     RecordingListener listener;
@@ -272,17 +263,13 @@ TEST_P(RecordedTimes, SeeksAndBackwardPlayShowTheRecordedTimes)
     ASSERT_EQ(1, module->SetPlayDirection(1));
     module->Resume();
     ASSERT_TRUE(listener.WaitForEnd());
-    const auto shownFirst = std::find(pictures.begin(), pictures.end(), from);
-    const std::vector<std::int64_t> backward(std::make_reverse_iterator(shownFirst), pictures.rend());
-    if (GetParam().timesInOrder) {
-        EXPECT_EQ(backward, Times(listener.Frames()));
-        return;
-    }
-    // Backward goes by time: where the clock was set back, it shows pictures
-    // of either run, each at its own time.
-    const std::set<std::int64_t> recorded(pictures.begin(), pictures.end());
-    for (const std::int64_t shown : Times(listener.Frames()))
-        EXPECT_TRUE(recorded.count(shown)) << shown;
+    // Backward goes by the file's order, from the picture the seek showed
+    // (where its time was recorded twice, from either of them).
+    const std::vector<std::int64_t> shown = listener.FrameTimes();
+    bool matched = false;
+    for (auto at = pictures.begin(); !matched && at != pictures.end(); ++at)
+        matched = *at == from && std::vector<std::int64_t>(std::make_reverse_iterator(at), pictures.rend()) == shown;
+    EXPECT_TRUE(matched) << shown.size() << " pictures shown back from " << from - kStartMs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoo, RecordedTimes, ::testing::ValuesIn(kZoo),
@@ -357,7 +344,7 @@ TEST_F(ZooRecording, InAGroupTheWindowHoldsItsLastPictureThroughThePause)
     ASSERT_TRUE(AdvanceGroupTo(group, *wall, kStartMs + 20'000));
     ASSERT_TRUE(listener.WaitUntilQuiet());
     // Through the pause only pictures recorded before it were shown.
-    for (const std::int64_t shown : Times(listener.Frames()))
+    for (const std::int64_t shown : listener.FrameTimes())
         EXPECT_LT(shown, kStartMs + 3000) << shown - kStartMs;
     listener.ClearFrames();
 

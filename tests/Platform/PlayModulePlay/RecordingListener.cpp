@@ -85,6 +85,14 @@ std::vector<ShownFrame> RecordingListener::Frames() const
     return m_frames;
 }
 
+std::vector<std::int64_t> RecordingListener::FrameTimes() const
+{
+    std::vector<std::int64_t> times;
+    for (const ShownFrame& frame : Frames())
+        times.push_back(frame.absMs);
+    return times;
+}
+
 ShownFrame RecordingListener::LastFrame() const
 {
     std::lock_guard lock(m_mutex);

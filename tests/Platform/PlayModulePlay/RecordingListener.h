@@ -40,6 +40,8 @@ public:
                       int) override;
 
     std::vector<ShownFrame> Frames() const;
+    // The times (absMs) of the frames shown, in order.
+    std::vector<std::int64_t> FrameTimes() const;
     ShownFrame LastFrame() const;
     std::size_t FrameCount() const;
     void ClearFrames();

@@ -93,6 +93,11 @@ public:
         return read;
     }
     bool SeekKeyFrame(std::int64_t timeMs) override { return m_source->SeekKeyFrame(timeMs); }
+    bool SeeksByPosition() const override { return m_source->SeeksByPosition(); }
+    bool SeekKeyFrameAt(std::int64_t position, bool before, std::int64_t timeMs) override
+    {
+        return m_source->SeekKeyFrameAt(position, before, timeMs);
+    }
     std::int64_t DurationMs() const override { return m_source->DurationMs(); }
     double FrameRate() const override { return m_source->FrameRate(); }
     std::int64_t OwnStartTimeMs() const override { return m_source->OwnStartTimeMs(); }

@@ -12,6 +12,8 @@ constexpr std::int64_t kMaxGapMs = 10'000;
 // The most a stamp may lie after the frame before it without the next
 // frame bearing it out.
 constexpr std::int64_t kMaxStepMs = 1'000;
+// Key frames fed that a frame out of the decoder may still belong to.
+constexpr std::size_t kKeysKept = 8;
 
 }  // namespace
 
@@ -22,6 +24,30 @@ void CFrameTimeline::Restart(std::int64_t fromMs)
     m_lastMs.reset();
     m_lastSaneMs.reset();
     m_lastStampMs.reset();
+    m_keysFed.clear();
+    m_lastPlace = GroupPlace();
+}
+
+void CFrameTimeline::KeyFed(std::int64_t position)
+{
+    if (position < 0 || (!m_keysFed.empty() && position <= m_keysFed.back()))
+        return;
+    m_keysFed.push_back(position);
+    if (m_keysFed.size() > kKeysKept)
+        m_keysFed.pop_front();
+}
+
+CFrameTimeline::GroupPlace CFrameTimeline::PlaceNext(std::int64_t packetPos)
+{
+    std::int64_t group = m_keysFed.empty() ? -1 : m_keysFed.back();
+    for (auto it = m_keysFed.rbegin(); packetPos >= 0 && it != m_keysFed.rend(); ++it) {
+        group = *it;
+        if (*it <= packetPos)
+            break;
+    }
+    const bool sameGroup = group >= 0 && group == m_lastPlace.groupPos;
+    m_lastPlace = {group, sameGroup ? m_lastPlace.number + 1 : 0};
+    return m_lastPlace;
 }
 
 std::int64_t CFrameTimeline::Place(std::optional<std::int64_t> stampMs, std::int64_t frameMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 
 namespace PLAY_MODULE {
@@ -38,6 +39,18 @@ public:
     // times were guessed from the restart time. 0 once one came.
     std::size_t Unanchored() const { return m_lastSaneMs ? 0 : m_placed; }
 
+    // A key frame's packet at this byte position went to the decoder.
+    void KeyFed(std::int64_t position);
+    // The group (its key frame's position, -1 when none was fed) and the
+    // number in it of the next frame out of the decoder, made from the
+    // packet at packetPos: the group is that of the last key frame fed at
+    // or before it.
+    struct GroupPlace {
+        std::int64_t groupPos = -1;
+        std::int64_t number = 0;
+    };
+    GroupPlace PlaceNext(std::int64_t packetPos);
+
 private:
     bool Sane(std::int64_t stampMs, std::int64_t frameMs) const;
     bool InFile(std::int64_t stampMs) const;
@@ -49,6 +62,8 @@ private:
     std::optional<std::int64_t> m_lastMs;       // the time given to the frame before
     std::optional<std::int64_t> m_lastSaneMs;   // the last time taken from a stamp
     std::optional<std::int64_t> m_lastStampMs;  // the stamp of the frame before, sane or not
+    std::deque<std::int64_t> m_keysFed;         // the last key frames' positions, in file order
+    GroupPlace m_lastPlace;
 };
 
 }  // namespace PLAY_MODULE

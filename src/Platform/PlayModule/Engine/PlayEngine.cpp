@@ -281,6 +281,7 @@ void CPlayEngine::StandAtEnd()
 {
     std::lock_guard lock(m_mutex);
     m_currentMs = m_durationMs + 1;
+    NoteShownPlace(-1, 0);
 }
 
 void CPlayEngine::SetHoldClockAtEnd(bool hold)
@@ -572,6 +573,7 @@ void CPlayEngine::PlayForwardOnce()
         // Still timed: lagging far, the decoding skips to the next key frame.
         ShouldDropLate(timeMs, false);
         m_currentMs = timeMs;
+        NoteShownPlace(*frame, timeMs);
         return;
     }
     PassOverBreak(timeMs);
@@ -588,8 +590,12 @@ void CPlayEngine::PlayForwardOnce()
         m_held = std::move(frame);
         return;
     }
-    if (CatchUpWithGroup(timeMs) || ShouldDropLate(timeMs, frame->key_frame != 0))
+    if (CatchUpWithGroup(timeMs))
         return;
+    if (ShouldDropLate(timeMs, frame->key_frame != 0)) {
+        NoteShownPlace(*frame, timeMs);
+        return;
+    }
     PresentFrame(*frame);
     if (m_replay.Shown(dueAtOnce && !waits))
         TakeThreadsNow();
@@ -646,6 +652,7 @@ void CPlayEngine::PlayBackwardOnce()
     m_reverse.SetKeysOnly(IsLate(picture->timeMs) || GroupsOutpaced());
     if (!caughtUp && PassesOverLate(*picture)) {
         m_currentMs = picture->timeMs;
+        NoteShownPlace(picture->groupPos, picture->number);
         return;
     }
     ShowPicture(*picture);
@@ -869,7 +876,7 @@ bool CPlayEngine::ShowDueWhileDecoding()
                 return false;
             ReleaseHeldClock();
         }
-        next = m_reverse.ShownBlockPictureBefore(m_currentMs);
+        next = m_reverse.ShownBlockPictureBefore(ShownPlace());
         if (!next)
             return GivesWayToKeyFrames() || CutsAheadAtTheClock();
         const std::int64_t lateUs = -m_clock->UsUntil(ClockTime(next->timeMs));
@@ -1003,6 +1010,8 @@ bool CPlayEngine::TakeDecodedFrames()
         const auto own = stamp != AV_NOPTS_VALUE ? std::optional(stamp) : std::nullopt;
         const std::size_t guessed = m_timeline.Unanchored();
         frame->best_effort_timestamp = m_timeline.Place(own, FrameDurationMs(*frame));
+        const CFrameTimeline::GroupPlace place = m_timeline.PlaceNext(frame->pkt_pos);
+        SetFramePlace(*frame, place.groupPos, place.number);
         frame->opaque = reinterpret_cast<void*>(std::uintptr_t(++m_framesDecoded));
         m_decoded.push_back(std::move(frame));
         if (guessed > 0 && m_timeline.Unanchored() == 0)
@@ -1069,7 +1078,11 @@ void CPlayEngine::HandlePacket(MediaPacket& packet)
 
 void CPlayEngine::FeedVideo(MediaPacket& packet)
 {
+    packet.packet->pos = packet.position;
     if (packet.key) {
+        // Where the source seeks by time alone, reverse play goes by time.
+        if (m_source->SeeksByPosition())
+            m_timeline.KeyFed(packet.position);
         if (!m_spans.NoteKeyFed(packet.timeMs)) {
             m_replay.Stop();
             AdaptDecoderThreads();
@@ -1216,6 +1229,7 @@ bool CPlayEngine::CatchUpWithGroup(std::int64_t timeMs)
     // Backward the moment's frame is the first at or after it, shown next
     // (from the kept block when it holds that moment).
     m_currentMs = targetMs + std::int64_t(1000.0 / m_frameRate);
+    NoteShownPlace(-1, 0);
     m_caughtUp = true;
     return true;
 }
@@ -1288,6 +1302,7 @@ void CPlayEngine::PresentFrame(const AVFrame& frame)
         m_preparedFrame = 0;
         if (!prepared && !MakePicture(frame, m_pictures.Spare())) {
             m_currentMs = FrameTimeMs(frame);
+            NoteShownPlace(frame, m_currentMs);
             return;
         }
         m_pictures.ShowSpare();
@@ -1377,7 +1392,10 @@ bool CPlayEngine::MakePicture(const AVFrame& frame, PlanarPicture& out)
 {
     if (!ConvertFrame(frame, frame.width, frame.height, out))
         return false;
-    out.timeMs = FrameTimeMs(frame);
+    const FramePlace place = PlaceOfFrame(frame, FrameTimeMs(frame));
+    out.timeMs = place.timeMs;
+    out.groupPos = place.groupPos;
+    out.number = place.number;
     out.key = frame.key_frame != 0;
     return true;
 }
@@ -1399,6 +1417,7 @@ void CPlayEngine::HandOverShown()
     const std::shared_ptr<PlanarPicture>& shown = m_pictures.Shown();
     ++m_shownCount;
     m_currentMs = shown->timeMs;
+    NoteShownPlace(shown->groupPos, shown->number);
     m_presentedMs = shown->timeMs;
     m_shownReduced = shown->reduced;
     if (!shown->reduced) {
@@ -1426,9 +1445,21 @@ bool CPlayEngine::Quitting() const
     return m_quit;
 }
 
-std::int64_t CPlayEngine::ShownMs() const
+FramePlace CPlayEngine::ShownPlace() const
 {
-    return m_currentMs;
+    return {m_currentGroupPos, m_currentNumber, m_currentMs};
+}
+
+void CPlayEngine::NoteShownPlace(std::int64_t groupPos, std::int64_t number)
+{
+    m_currentGroupPos = groupPos;
+    m_currentNumber = number;
+}
+
+void CPlayEngine::NoteShownPlace(const AVFrame& frame, std::int64_t timeMs)
+{
+    const FramePlace place = PlaceOfFrame(frame, timeMs);
+    NoteShownPlace(place.groupPos, place.number);
 }
 
 void CPlayEngine::ResetDecoding()
@@ -1452,6 +1483,17 @@ void CPlayEngine::RestartDecodingAt(std::int64_t timeMs)
     m_source->SeekKeyFrame(timeMs);
 }
 
+bool CPlayEngine::RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs)
+{
+    if (!end.Known()) {
+        RestartDecodingAt(timeMs);
+        return true;
+    }
+    ResetDecoding();
+    m_timeline.Restart(timeMs);
+    return m_source->SeekKeyFrameAt(end.groupPos, end.number == 0, timeMs);
+}
+
 void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
 {
     m_reverse.Clear();
@@ -1468,10 +1510,19 @@ void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
         ReachedEnd();
 }
 
+// Forward goes on with the picture after the shown one in file order.
 void CPlayEngine::RepositionAfterReverse()
 {
     m_reverse.Repositioned();
-    RestartDecodingAfter(m_currentMs);
+    const FramePlace shown = ShownPlace();
+    if (!shown.Known()) {
+        RestartDecodingAfter(m_currentMs);
+        return;
+    }
+    ResetDecoding();
+    m_timeline.Restart(shown.timeMs);
+    m_source->SeekKeyFrameAt(shown.groupPos, false, shown.timeMs);
+    m_seekTarget.DropThrough(shown);
 }
 
 void CPlayEngine::RestartDecodingAfter(std::int64_t timeMs)
@@ -1500,7 +1551,7 @@ bool CPlayEngine::AheadInterrupted()
                 return false;
             if (m_commands.front().kind != Command::StepBackward)
                 return true;
-            previous = m_reverse.ShownBlockPictureBefore(m_currentMs);
+            previous = m_reverse.ShownBlockPictureBefore(ShownPlace());
             // A step into the group being decoded waits for it.
             if (!previous)
                 return false;
@@ -1578,12 +1629,13 @@ void CPlayEngine::SettleForward(std::int64_t targetMs)
 
 void CPlayEngine::SettleBackward(std::int64_t targetMs)
 {
-    const std::int64_t shownMs = m_currentMs;
+    const FramePlace shown = ShownPlace();
     PlanarPicture due;
     bool found = false;
     for (;;) {
         if (SettleInterrupted()) {
-            m_currentMs = shownMs;
+            m_currentMs = shown.timeMs;
+            NoteShownPlace(shown.groupPos, shown.number);
             return;
         }
         // Walks the kept block back without showing what it passes.
@@ -1592,6 +1644,7 @@ void CPlayEngine::SettleBackward(std::int64_t targetMs)
             break;
         due = *picture;
         m_currentMs = picture->timeMs;
+        NoteShownPlace(picture->groupPos, picture->number);
         found = true;
     }
     if (found)

@@ -216,13 +216,16 @@ private:
 
     void DoSeek(std::int64_t timeMs, bool exact);
     void ResetDecoding();
-    void RestartDecodingAt(std::int64_t timeMs) override;
+    void RestartDecodingAt(std::int64_t timeMs);
+    bool RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs) override;
     void RestartDecodingAfter(std::int64_t timeMs);
     void RepositionAfterReverse();
     bool AheadInterrupted() override;
     int KeepsEvery() const override;
     bool Quitting() const override;
-    std::int64_t ShownMs() const override;
+    FramePlace ShownPlace() const override;
+    void NoteShownPlace(std::int64_t groupPos, std::int64_t number);
+    void NoteShownPlace(const AVFrame& frame, std::int64_t timeMs);
     void FinishCommand(const Command& command);
     bool ConvertFrame(const AVFrame& frame, int width, int height, PlanarPicture& out) override;
     // Leaves the pause; requestPlay also starts a player that never played.
@@ -320,6 +323,10 @@ private:
     std::atomic<bool> m_endedBackward{false};
     std::atomic<bool> m_overlays{false};
     std::atomic<std::int64_t> m_currentMs{0};
+    // The shown picture's place in forward play's order (FramePlace), on
+    // the play thread; -1: not known (a moment the clock went to).
+    std::atomic<std::int64_t> m_currentGroupPos{-1};
+    std::atomic<std::int64_t> m_currentNumber{0};
     std::atomic<std::int64_t> m_startAbsMs{0};
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};

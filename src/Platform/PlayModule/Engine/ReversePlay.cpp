@@ -13,19 +13,45 @@ namespace {
 constexpr std::size_t kMaxBlockFrames = 64;
 // Steps a held key may run ahead of the decoding of the block ahead.
 constexpr std::size_t kStepsAheadOfDecoding = 1;
+// A group before whose times lie further from the block's end than this (or
+// after it) is not timed by them: its frames are all converted.
+constexpr std::int64_t kLongestGroupMs = 60'000;
 
-// The number of the block's pictures before timeMs (the block rises in time).
-std::size_t CountBefore(const std::deque<PlanarPicture>& block, std::int64_t timeMs)
+FramePlace PlaceOfPicture(const PlanarPicture& picture)
+{
+    return {picture.groupPos, picture.number, picture.timeMs};
+}
+
+// Where the pictures before a picture end: right after it.
+FramePlace JustAfter(const PlanarPicture& picture)
+{
+    return {picture.groupPos, picture.number + 1, picture.timeMs + 1};
+}
+
+// A place at the file's start, where places are not known.
+bool AtFileStart(const FramePlace& place)
+{
+    return !place.Known() && place.timeMs <= 0;
+}
+
+const FramePlace& Earlier(const FramePlace& a, const FramePlace& b)
+{
+    return b.Before(a) ? b : a;
+}
+
+// The number of the block's pictures before place (the block goes in
+// forward play's order).
+std::size_t CountBefore(const std::deque<PlanarPicture>& block, const FramePlace& place)
 {
     return std::size_t(std::partition_point(block.begin(), block.end(),
-                                            [&](const PlanarPicture& p) { return p.timeMs < timeMs; }) -
+                                            [&](const PlanarPicture& p) { return PlaceOfPicture(p).Before(place); }) -
                        block.begin());
 }
 
-// The block's last picture before timeMs.
-const PlanarPicture* LastBefore(const std::deque<PlanarPicture>& block, std::int64_t timeMs)
+// The block's last picture before place.
+const PlanarPicture* LastBefore(const std::deque<PlanarPicture>& block, const FramePlace& place)
 {
-    const std::size_t count = CountBefore(block, timeMs);
+    const std::size_t count = CountBefore(block, place);
     return count > 0 ? &block[count - 1] : nullptr;
 }
 
@@ -51,7 +77,7 @@ void CReversePlay::Clear()
     Recycle(m_block);
     Recycle(m_blockAhead);
     m_aheadKey.reset();
-    m_noBlockBeforeMs = -1;
+    m_noBlockBefore.reset();
     m_needReposition = false;
 }
 
@@ -69,7 +95,7 @@ void CReversePlay::Release()
     m_aheadKey.reset();
     m_spare = PlanarPicture();
     std::vector<PlanarPicture>().swap(m_recycled);
-    m_noBlockBeforeMs = -1;
+    m_noBlockBefore.reset();
     m_blocksDecoded = 0;
     m_budget.Leave();
 }
@@ -111,45 +137,45 @@ PlanarPicture CReversePlay::RecycledPicture(std::size_t bytes)
     return {};
 }
 
-// The block holds every frame from its first to m_blockEndMs (one cut at the
+// The block holds every frame from its first to m_blockEnd (one cut at the
 // clock, up to where the cut came, the rest lying behind play); it answers
 // only while the shown frame lies inside that span.
-const PlanarPicture* CReversePlay::PreviousInBlock(std::int64_t current) const
+const PlanarPicture* CReversePlay::PreviousInBlock(const FramePlace& current) const
 {
-    return m_block.empty() || current > m_blockEndMs ? nullptr : LastBefore(m_block, current);
+    return m_block.empty() || m_blockEnd.Before(current) ? nullptr : LastBefore(m_block, current);
 }
 
 // Where the group before the shown frame ends.
-std::int64_t CReversePlay::EndOfGroupBefore(std::int64_t current) const
+FramePlace CReversePlay::EndOfGroupBefore(const FramePlace& current) const
 {
-    const bool inside = !m_block.empty() && current <= m_blockEndMs;
-    return inside ? std::min(current, m_block.front().timeMs) : current;
+    const bool inside = !m_block.empty() && !m_blockEnd.Before(current);
+    return inside ? Earlier(current, PlaceOfPicture(m_block.front())) : current;
 }
 
-bool CReversePlay::AheadBlockEndsAt(std::int64_t endMs) const
+bool CReversePlay::AheadBlockEndsAt(const FramePlace& end) const
 {
-    return !m_blockAhead.empty() && m_blockAheadEndMs == endMs;
+    return !m_blockAhead.empty() && m_blockAheadEnd == end;
 }
 
 bool CReversePlay::DecodesForPreviousPicture() const
 {
-    const std::int64_t current = m_host.ShownMs();
+    const FramePlace current = m_host.ShownPlace();
     return !PreviousInBlock(current) && !AheadBlockEndsAt(EndOfGroupBefore(current));
 }
 
 const PlanarPicture* CReversePlay::PreviousPicture()
 {
-    const std::int64_t current = m_host.ShownMs();
+    const FramePlace current = m_host.ShownPlace();
     if (const PlanarPicture* picture = PreviousInBlock(current)) {
         m_needReposition = true;
         return picture;
     }
-    const std::int64_t end = EndOfGroupBefore(current);
+    const FramePlace end = EndOfGroupBefore(current);
     if (AheadBlockEndsAt(end)) {
         Recycle(m_block);
         m_block = std::move(m_blockAhead);
         m_blockAhead.clear();
-        m_blockEndMs = end;
+        m_blockEnd = end;
         m_needReposition = true;
         return PreviousInBlock(current);
     }
@@ -160,16 +186,19 @@ const PlanarPicture* CReversePlay::PreviousPicture()
     return loaded ? LastBefore(m_block, end) : nullptr;
 }
 
-const PlanarPicture* CReversePlay::ShownBlockPictureBefore(std::int64_t timeMs) const
+const PlanarPicture* CReversePlay::ShownBlockPictureBefore(const FramePlace& place) const
 {
-    const std::size_t before = CountBefore(m_shownBlock, timeMs);
+    const std::size_t before = CountBefore(m_shownBlock, place);
     return before > 0 && StepsOnPace(before) ? &m_shownBlock[before - 1] : nullptr;
 }
 
 const PlanarPicture* CReversePlay::ShownBlockPictureFrom(std::int64_t timeMs) const
 {
-    const std::size_t from = CountBefore(m_shownBlock, timeMs);
-    return from < CountBefore(m_shownBlock, m_host.ShownMs()) ? &m_shownBlock[from] : nullptr;
+    const std::size_t shown = CountBefore(m_shownBlock, m_host.ShownPlace());
+    for (std::size_t i = 0; i < shown; ++i)
+        if (m_shownBlock[i].timeMs >= timeMs)
+            return &m_shownBlock[i];
+    return nullptr;
 }
 
 // Stepping back as fast as it is served, the steps keep pace with the
@@ -195,8 +224,8 @@ double CReversePlay::AheadShareLeft() const
 {
     if (!m_progress.started)
         return 1.0;
-    const double span = double(std::max<std::int64_t>(1, m_blockEndMs - m_progress.firstMs));
-    return std::clamp(double(m_blockEndMs - m_progress.decodedMs) / span, 0.0, 1.0);
+    const double span = double(std::max<std::int64_t>(1, m_blockEnd.timeMs - m_progress.firstMs));
+    return std::clamp(double(m_blockEnd.timeMs - m_progress.decodedMs) / span, 0.0, 1.0);
 }
 
 std::int64_t CReversePlay::ShownBlockSpanBeforeMs(std::int64_t timeMs) const
@@ -204,17 +233,17 @@ std::int64_t CReversePlay::ShownBlockSpanBeforeMs(std::int64_t timeMs) const
     return m_shownBlock.empty() ? 0 : std::max<std::int64_t>(0, timeMs - m_shownBlock.front().timeMs);
 }
 
-bool CReversePlay::LoadBlockBefore(std::int64_t endMs, std::size_t limitBytes)
+bool CReversePlay::LoadBlockBefore(const FramePlace& end, std::size_t limitBytes)
 {
-    if (endMs <= 0)
+    if (AtFileStart(end))
         return false;
     m_needReposition = false;
     m_readingBlock = true;
     m_budget.Join();
-    m_blockEndMs = endMs;
-    m_endsAtShown = endMs == m_host.ShownMs();
+    m_blockEnd = end;
+    m_endsAtShown = end == m_host.ShownPlace();
     m_cutAtClock = false;
-    const bool loaded = TakeAheadKey(endMs, limitBytes) || DecodeBlockBefore(endMs, limitBytes);
+    const bool loaded = TakeAheadKey(end, limitBytes) || DecodeBlockBefore(end, limitBytes);
     m_readingBlock = false;
     m_blocksDecoded += loaded ? 1 : 0;
     // Kept only while its block is not.
@@ -229,16 +258,16 @@ bool CReversePlay::DecodeBlockAhead(bool playing)
 {
     if (m_block.empty() && !LoadShownBlock())
         return false;
-    if (!m_blockAhead.empty() || m_block.front().timeMs <= 0)
+    if (!m_blockAhead.empty() || AtFileStart(PlaceOfPicture(m_block.front())))
         return false;
     TrimShownBlock(playing);
     m_shownBlock = std::move(m_block);
     m_block.clear();
-    const std::int64_t shownEndMs = m_blockEndMs;
-    const std::int64_t endMs = m_shownBlock.front().timeMs;
+    const FramePlace shownEnd = m_blockEnd;
+    const FramePlace end = PlaceOfPicture(m_shownBlock.front());
     m_progress = AheadProgress();
     // Play shows the pictures as they fall due, not at the pace of steps.
-    m_progress.steps = playing ? 0 : CountBefore(m_shownBlock, m_host.ShownMs());
+    m_progress.steps = playing ? 0 : CountBefore(m_shownBlock, m_host.ShownPlace());
     m_readingAhead = true;
     m_aheadInterrupted = false;
     const std::size_t budget = m_budget.Bytes();
@@ -246,27 +275,27 @@ bool CReversePlay::DecodeBlockAhead(bool playing)
     // Playing, a group as large as the shown one always fits: the pictures
     // were kept small enough for two when the share was larger.
     const std::size_t limit = playing ? std::max(room, BytesOf(m_shownBlock)) : std::min(room, budget / 2);
-    const bool loaded = LoadBlockBefore(endMs, limit) && !m_aheadInterrupted;
+    const bool loaded = LoadBlockBefore(end, limit) && !m_aheadInterrupted;
     m_readingAhead = false;
     if (loaded) {
         m_blockAhead = std::move(m_block);
-        m_blockAheadEndMs = endMs;
+        m_blockAheadEnd = end;
     } else if (!m_aheadInterrupted) {
-        m_noBlockBeforeMs = endMs;
+        m_noBlockBefore = end;
     }
     m_block = std::move(m_shownBlock);
     m_shownBlock.clear();
-    m_blockEndMs = shownEndMs;
+    m_blockEnd = shownEnd;
     m_needReposition = true;
     return loaded;
 }
 
-// Key frames alone, the block before endMs is the group's key frame: the one
+// Key frames alone, the block before end is the group's key frame: the one
 // a decoding ahead of that group began with, when it was cut short.
-bool CReversePlay::TakeAheadKey(std::int64_t endMs, std::size_t limitBytes)
+bool CReversePlay::TakeAheadKey(const FramePlace& end, std::size_t limitBytes)
 {
     const AVFramePtr key = std::move(m_aheadKey);
-    if (!m_keysOnly || !key || m_aheadKeyEndMs != endMs)
+    if (!m_keysOnly || !key || !(m_aheadKeyEnd == end))
         return false;
     Recycle(m_block);
     m_keptWidth = 0;
@@ -274,34 +303,35 @@ bool CReversePlay::TakeAheadKey(std::int64_t endMs, std::size_t limitBytes)
     KeepPicture(*key, limitBytes);
     if (m_block.empty())
         return false;
-    m_blockEndMs = m_block.back().timeMs + 1;
+    m_blockEnd = JustAfter(m_block.back());
     return true;
 }
 
 // Only faster than 1X (showing every other frame or fewer), where key
 // frames alone may take over from a decoding ahead cut short.
-void CReversePlay::KeepAheadKey(const AVFrame& frame, std::int64_t endMs)
+void CReversePlay::KeepAheadKey(const AVFrame& frame, const FramePlace& end)
 {
     if (m_progress.started || !frame.key_frame || !m_readingAhead || m_host.KeepsEvery() <= 1)
         return;
     m_aheadKey.reset(av_frame_clone(&frame));
-    m_aheadKeyEndMs = endMs;
+    m_aheadKeyEnd = end;
 }
 
 bool CReversePlay::AheadWanted(std::int64_t leadMs) const
 {
     if (m_keysOnly || !m_blockAhead.empty() || m_block.empty())
         return false;
-    const std::int64_t shownMs = m_host.ShownMs();
-    const std::int64_t firstMs = m_block.front().timeMs;
-    return firstMs > 0 && firstMs != m_noBlockBeforeMs && shownMs <= m_blockEndMs && shownMs - firstMs <= leadMs;
+    const FramePlace shown = m_host.ShownPlace();
+    const FramePlace first = PlaceOfPicture(m_block.front());
+    return !AtFileStart(first) && m_noBlockBefore != first && !m_blockEnd.Before(shown) &&
+           shown.timeMs - first.timeMs <= leadMs;
 }
 
 void CReversePlay::TrimShownBlock(bool playing)
 {
-    const std::int64_t shownMs = m_host.ShownMs();
-    while (m_block.size() > 1 && m_block.back().timeMs > shownMs) {
-        m_blockEndMs = m_block.back().timeMs;
+    const FramePlace shown = m_host.ShownPlace();
+    while (m_block.size() > 1 && shown.Before(PlaceOfPicture(m_block.back()))) {
+        m_blockEnd = PlaceOfPicture(m_block.back());
         m_block.pop_back();
     }
     // Playing, the block's pictures were kept small enough for two groups.
@@ -313,12 +343,13 @@ void CReversePlay::TrimShownBlock(bool playing)
 // A step back meanwhile waits for them.
 bool CReversePlay::LoadShownBlock()
 {
-    if (m_host.ShownMs() <= 0)
+    const FramePlace shown = m_host.ShownPlace();
+    if (AtFileStart(shown))
         return false;
     m_progress = AheadProgress();
     m_readingAhead = true;
     m_aheadInterrupted = false;
-    const bool loaded = LoadBlockBefore(m_host.ShownMs(), m_budget.Bytes() / 2) && !m_aheadInterrupted;
+    const bool loaded = LoadBlockBefore(shown, m_budget.Bytes() / 2) && !m_aheadInterrupted;
     m_readingAhead = false;
     if (!loaded)
         Recycle(m_block);
@@ -326,9 +357,9 @@ bool CReversePlay::LoadShownBlock()
     return loaded;
 }
 
-bool CReversePlay::DecodeBlockBefore(std::int64_t endMs, std::size_t limitBytes)
+bool CReversePlay::DecodeBlockBefore(const FramePlace& end, std::size_t limitBytes)
 {
-    std::int64_t target = endMs - 1;
+    std::int64_t target = end.timeMs - 1;
     for (int attempt = 0; attempt < 6 && !m_host.Quitting(); ++attempt) {
         Recycle(m_block);
         m_aheadKey.reset();
@@ -337,7 +368,8 @@ bool CReversePlay::DecodeBlockBefore(std::int64_t endMs, std::size_t limitBytes)
         m_keptWidth = 0;
         m_keptHeight = 0;
         m_progress.started = false;
-        m_host.RestartDecodingAt(std::max<std::int64_t>(0, target));
+        if (!m_host.RestartDecodingBefore(end, std::max<std::int64_t>(0, target)))
+            return false;
         AVFramePtr skipped;
         for (;;) {
             if (m_readingAhead && m_host.AheadInterrupted()) {
@@ -345,18 +377,18 @@ bool CReversePlay::DecodeBlockBefore(std::int64_t endMs, std::size_t limitBytes)
                 return m_cutAtClock;
             }
             AVFramePtr frame = m_host.NextFrame();
-            if (!frame || m_host.FrameTimeMs(*frame) >= endMs || m_host.Quitting())
+            if (!frame || !PlaceOf(*frame).Before(end) || m_host.Quitting())
                 break;
-            KeepAheadKey(*frame, endMs);
+            KeepAheadKey(*frame, end);
             NoteDecoded(m_host.FrameTimeMs(*frame));
             if (m_keptWidth == 0 && m_frameSpacingMs > 0)
-                DecideKeptSize(*frame, endMs);
+                DecideKeptSize(*frame, end);
             // The block's first frame is always kept: the block before ends there.
             bool first = false;
             if (!m_converting) {
-                m_converting = m_keysOnly || InLastPart(*frame, endMs, limitBytes);
+                m_converting = m_keysOnly || InLastPart(*frame, end, limitBytes);
                 // The frame before, decided on only now (the first one).
-                const bool keepSkipped = m_converting && skipped && InLastPart(*skipped, endMs, limitBytes);
+                const bool keepSkipped = m_converting && skipped && InLastPart(*skipped, end, limitBytes);
                 if (keepSkipped)
                     KeepPicture(*skipped, limitBytes);
                 if (!m_converting) {
@@ -365,14 +397,14 @@ bool CReversePlay::DecodeBlockBefore(std::int64_t endMs, std::size_t limitBytes)
                 }
                 first = !keepSkipped;
             }
-            if (first || ToShow(*frame, endMs))
+            if (first || ToShow(*frame, end))
                 KeepPicture(*frame, limitBytes);
             if (m_keysOnly && !m_block.empty() && (m_block.back().key || m_block.front().key)) {
                 // The block then holds its key frame alone; asked for while
                 // the group was decoded, the frames after it go.
                 if (!m_block.back().key)
                     m_block.erase(m_block.begin() + 1, m_block.end());
-                m_blockEndMs = m_block.back().timeMs + 1;
+                m_blockEnd = JustAfter(m_block.back());
                 return true;
             }
         }
@@ -402,45 +434,66 @@ void CReversePlay::NoteDecoded(std::int64_t timeMs)
 
 // A group larger than the budget is handed out in parts of about equal size
 // (a small part would leave few steps to decode the next one behind): the
-// block converts the frames of the last part before endMs alone. Undecided
-// until the frames' spacing is known.
-bool CReversePlay::InLastPart(const AVFrame& frame, std::int64_t endMs, std::size_t limitBytes) const
+// block converts the frames of the last part before end alone. Undecided
+// until the frames' spacing is known; where the times do not tell how many
+// frames lie before the end (a clock set back or a pause before it), every
+// frame is converted and the block keeps the latest that fit.
+bool CReversePlay::InLastPart(const AVFrame& frame, const FramePlace& end, std::size_t limitBytes) const
 {
     if (m_frameSpacingMs <= 0)
         return false;
+    const FramePlace place = PlaceOf(frame);
+    const bool sameGroup = place.Known() && place.groupPos == end.groupPos;
+    const std::int64_t spanMs = end.timeMs - m_progress.firstMs;
+    if (!sameGroup && (spanMs <= 0 || spanMs > kLongestGroupMs))
+        return true;
     const std::size_t pictureBytes = std::max<std::size_t>(
         1, m_keptWidth > 0 ? PlanarPicture::SizeFor(m_keptWidth, m_keptHeight)
                            : PlanarPicture::SizeFor(frame.width, frame.height));
     const auto fits = std::int64_t(std::min(kMaxBlockFrames, std::max<std::size_t>(1, limitBytes / pictureBytes)));
-    const std::int64_t frames = FramesBefore(endMs);
+    const std::int64_t frames = FramesBefore(end);
     const std::int64_t parts = (frames + fits - 1) / fits;
     const std::int64_t part = (frames + parts - 1) / parts;
-    return m_host.FrameTimeMs(frame) >= endMs - part * m_frameSpacingMs;
+    if (sameGroup)
+        return place.number >= end.number - part;
+    return m_host.FrameTimeMs(frame) >= end.timeMs - part * m_frameSpacingMs;
 }
 
 // Faster than normal speed play shows only every so many frames: the
 // others are decoded but not kept.
-bool CReversePlay::ToShow(const AVFrame& frame, std::int64_t endMs) const
+bool CReversePlay::ToShow(const AVFrame& frame, const FramePlace& end) const
 {
     const int keepEvery = m_host.KeepsEvery();
     if (m_keysOnly || keepEvery <= 1 || m_frameSpacingMs <= 0)
         return true;
-    return (endMs - 1 - m_host.FrameTimeMs(frame)) / m_frameSpacingMs % keepEvery == 0;
+    return (end.timeMs - 1 - m_host.FrameTimeMs(frame)) / m_frameSpacingMs % keepEvery == 0;
 }
 
-// The frames from the block's first one up to (not at) endMs.
-std::int64_t CReversePlay::FramesBefore(std::int64_t endMs) const
+// The frames from the block's first one up to (not at) end: in end's own
+// group its number, else as many as the times tell (a block's most where
+// they tell nothing).
+std::int64_t CReversePlay::FramesBefore(const FramePlace& end) const
 {
-    return std::max<std::int64_t>(1, (endMs - 1 - m_progress.firstMs) / m_frameSpacingMs + 1);
+    const std::int64_t spanMs = end.timeMs - m_progress.firstMs;
+    if (end.Known() && end.number > 0)
+        return end.number;
+    if (spanMs <= 0 || spanMs > kLongestGroupMs)
+        return std::int64_t(kMaxBlockFrames);
+    return std::max<std::int64_t>(1, (spanMs - 1) / m_frameSpacingMs + 1);
+}
+
+FramePlace CReversePlay::PlaceOf(const AVFrame& frame) const
+{
+    return PlaceOfFrame(frame, m_host.FrameTimeMs(frame));
 }
 
 // Playing back, the block's pictures are kept at a size at which the group
 // and the one before it fit the module's share.
-void CReversePlay::DecideKeptSize(const AVFrame& frame, std::int64_t endMs)
+void CReversePlay::DecideKeptSize(const AVFrame& frame, const FramePlace& end)
 {
     const CReverseBudget::Size whole{frame.width, frame.height};
     const CReverseBudget::Size size =
-        m_mayReduce ? CReverseBudget::FittingSize(whole, 2 * FramesBefore(endMs), m_budget.Bytes()) : whole;
+        m_mayReduce ? CReverseBudget::FittingSize(whole, 2 * FramesBefore(end), m_budget.Bytes()) : whole;
     m_keptWidth = size.width;
     m_keptHeight = size.height;
 }
@@ -458,7 +511,10 @@ void CReversePlay::KeepPicture(const AVFrame& frame, std::size_t limitBytes)
         m_spare = std::move(picture);
         return;
     }
-    picture.timeMs = m_host.FrameTimeMs(frame);
+    const FramePlace place = PlaceOf(frame);
+    picture.timeMs = place.timeMs;
+    picture.groupPos = place.groupPos;
+    picture.number = place.number;
     picture.key = frame.key_frame != 0;
     m_block.push_back(std::move(picture));
     // The spare counts: it is the next picture's buffer.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/PlayModule/Engine/FramePlace.h"
 #include "Platform/PlayModule/Engine/ReverseBudget.h"
 #include "Platform/PlayModule/Engine/StreamDecoder.h"
 #include "Platform/PlayModule/Output/PlanarPicture.h"
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace PLAY_MODULE {
 
@@ -17,10 +19,14 @@ public:
     virtual std::int64_t FrameTimeMs(const AVFrame& frame) const = 0;
     // Converts the frame scaled to width x height.
     virtual bool ConvertFrame(const AVFrame& frame, int width, int height, PlanarPicture& out) = 0;
-    // Flushes the decoders and puts the source at the key frame at or before timeMs.
-    virtual void RestartDecodingAt(std::int64_t timeMs) = 0;
+    // Flushes the decoders and puts the source at the key frame of the
+    // pictures before end in forward play's order: end's group's when end
+    // is not its first picture, else the group before it in file order;
+    // false when there is none. Where places are not known, at the key
+    // frame at or before timeMs.
+    virtual bool RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs) = 0;
     virtual bool Quitting() const = 0;
-    virtual std::int64_t ShownMs() const = 0;
+    virtual FramePlace ShownPlace() const = 0;
     // Called while the group ahead is decoded: serves the queued steps back
     // that the shown block answers; true when a request, a resume or the end
     // cuts the decoding short.
@@ -58,9 +64,9 @@ public:
     // has no more than leadMs of its pictures left to show.
     bool AheadWanted(std::int64_t leadMs) const;
     // While the group ahead is decoded: the shown block's picture before
-    // timeMs, or null when a step must wait for the decoding (the block is
+    // place, or null when a step must wait for the decoding (the block is
     // used up, or steps ran ahead of it: the wait is spread over the steps).
-    const PlanarPicture* ShownBlockPictureBefore(std::int64_t timeMs) const;
+    const PlanarPicture* ShownBlockPictureBefore(const FramePlace& place) const;
     // Playing back meanwhile: the shown block's first picture at or after
     // timeMs and before the shown one; null when there is none.
     const PlanarPicture* ShownBlockPictureFrom(std::int64_t timeMs) const;
@@ -115,9 +121,9 @@ public:
     bool KeysOnly() const { return m_keysOnly; }
 
 private:
-    const PlanarPicture* PreviousInBlock(std::int64_t current) const;
-    std::int64_t EndOfGroupBefore(std::int64_t current) const;
-    bool AheadBlockEndsAt(std::int64_t endMs) const;
+    const PlanarPicture* PreviousInBlock(const FramePlace& current) const;
+    FramePlace EndOfGroupBefore(const FramePlace& current) const;
+    bool AheadBlockEndsAt(const FramePlace& end) const;
     // How far the decoding of the block ahead got, in frame times.
     struct AheadProgress {
         std::int64_t firstMs = 0;
@@ -126,15 +132,16 @@ private:
         std::size_t steps = 0;  // pictures before the shown one when it began
     };
 
-    bool LoadBlockBefore(std::int64_t endMs, std::size_t limitBytes);
-    bool TakeAheadKey(std::int64_t endMs, std::size_t limitBytes);
-    void KeepAheadKey(const AVFrame& frame, std::int64_t endMs);
+    bool LoadBlockBefore(const FramePlace& end, std::size_t limitBytes);
+    bool TakeAheadKey(const FramePlace& end, std::size_t limitBytes);
+    void KeepAheadKey(const AVFrame& frame, const FramePlace& end);
     bool LoadShownBlock();
-    bool DecodeBlockBefore(std::int64_t endMs, std::size_t limitBytes);
-    bool InLastPart(const AVFrame& frame, std::int64_t endMs, std::size_t limitBytes) const;
-    void DecideKeptSize(const AVFrame& frame, std::int64_t endMs);
-    std::int64_t FramesBefore(std::int64_t endMs) const;
-    bool ToShow(const AVFrame& frame, std::int64_t endMs) const;
+    bool DecodeBlockBefore(const FramePlace& end, std::size_t limitBytes);
+    bool InLastPart(const AVFrame& frame, const FramePlace& end, std::size_t limitBytes) const;
+    void DecideKeptSize(const AVFrame& frame, const FramePlace& end);
+    std::int64_t FramesBefore(const FramePlace& end) const;
+    bool ToShow(const AVFrame& frame, const FramePlace& end) const;
+    FramePlace PlaceOf(const AVFrame& frame) const;
     void KeepPicture(const AVFrame& frame, std::size_t limitBytes);
     void Recycle(std::deque<PlanarPicture>& block);
     PlanarPicture RecycledPicture(std::size_t bytes);
@@ -147,16 +154,16 @@ private:
     IReversePlayHost& m_host;
     CReverseBudget m_budget;
     std::deque<PlanarPicture> m_block;
-    std::int64_t m_blockEndMs = 0;
+    FramePlace m_blockEnd;
     std::deque<PlanarPicture> m_blockAhead;  // the group before m_block
     bool m_endsAtShown = false;
     std::deque<PlanarPicture> m_shownBlock;  // m_block while m_blockAhead is decoded
-    std::int64_t m_blockAheadEndMs = 0;
-    std::int64_t m_noBlockBeforeMs = -1;  // where the last decoding ahead found nothing
+    FramePlace m_blockAheadEnd;
+    std::optional<FramePlace> m_noBlockBefore;  // where the last decoding ahead found nothing
     // The key frame the decoding ahead began with; kept when it was cut
-    // short, as the block key frames alone decode next before m_aheadKeyEndMs.
+    // short, as the block key frames alone decode next before m_aheadKeyEnd.
     AVFramePtr m_aheadKey;
-    std::int64_t m_aheadKeyEndMs = -1;
+    FramePlace m_aheadKeyEnd;
     PlanarPicture m_spare;  // last dropped from a full block, its buffer reused
     std::vector<PlanarPicture> m_recycled;  // of dropped blocks, for the next ones
     AheadProgress m_progress;

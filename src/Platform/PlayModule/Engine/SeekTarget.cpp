@@ -16,14 +16,24 @@ void CSeekTarget::DropThrough(std::int64_t timeMs)
     m_inclusive = true;
 }
 
+void CSeekTarget::DropThrough(const FramePlace& place)
+{
+    DropThrough(place.timeMs);
+    if (place.Known())
+        m_throughPlace = place;
+}
+
 void CSeekTarget::Clear()
 {
     m_untilMs = INT64_MIN;
+    m_throughPlace.reset();
     m_lastDropped.reset();
 }
 
-bool CSeekTarget::Drops(std::int64_t timeMs, std::int64_t durationMs) const
+bool CSeekTarget::Drops(const AVFrame& frame, std::int64_t timeMs, std::int64_t durationMs) const
 {
+    if (m_throughPlace)
+        return !m_throughPlace->Before(PlaceOfFrame(frame, timeMs));
     if (m_untilMs == INT64_MIN)
         return false;
     if (m_inclusive)
@@ -34,7 +44,7 @@ bool CSeekTarget::Drops(std::int64_t timeMs, std::int64_t durationMs) const
 AVFramePtr CSeekTarget::Pass(AVFramePtr frame, std::int64_t timeMs, std::int64_t durationMs,
                              AVFramePtr& held)
 {
-    if (Drops(timeMs, durationMs) && !StepsBack(timeMs)) {
+    if (Drops(*frame, timeMs, durationMs) && !StepsBack(timeMs)) {
         if (!m_inclusive) {
             m_lastDropped = std::move(frame);
             m_lastDroppedMs = timeMs;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Platform/PlayModule/Engine/FramePlace.h"
 #include "Platform/PlayModule/Engine/StreamDecoder.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace PLAY_MODULE {
 
@@ -18,6 +20,9 @@ public:
     void DropEndingBy(std::int64_t timeMs);
     // Drops frames at or before timeMs (play resumes after the shown one).
     void DropThrough(std::int64_t timeMs);
+    // Drops the frames up to place in forward play's order (where its group
+    // is known; else by its time).
+    void DropThrough(const FramePlace& place);
     void Clear();
 
     // Takes the decoded frames in order: null while they are dropped, else the
@@ -28,10 +33,11 @@ public:
     AVFramePtr Finish();
 
 private:
-    bool Drops(std::int64_t timeMs, std::int64_t durationMs) const;
+    bool Drops(const AVFrame& frame, std::int64_t timeMs, std::int64_t durationMs) const;
     bool StepsBack(std::int64_t timeMs) const;
 
     std::int64_t m_untilMs = INT64_MIN;
+    std::optional<FramePlace> m_throughPlace;
     bool m_inclusive = false;
     AVFramePtr m_lastDropped;
     std::int64_t m_lastDroppedMs = INT64_MIN;

@@ -15,6 +15,10 @@ struct PlanarPicture {
     bool vFirst = false;
     std::int64_t timeMs = 0;
     bool key = false;
+    // Its place in forward play's order (FramePlace): its group's key frame
+    // position (-1: not known) and its number in that group.
+    std::int64_t groupPos = -1;
+    std::int64_t number = 0;
     // Kept smaller than the frame was decoded (reverse play's pictures).
     bool reduced = false;
     std::vector<std::uint8_t> bytes;

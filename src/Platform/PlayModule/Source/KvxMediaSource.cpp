@@ -34,6 +34,9 @@ constexpr std::uint64_t kHeadBytes = kvx::kMaxGapBytes + kvx::kMaxRecordBytes;
 constexpr std::uint64_t kProbeBytes = 512u << 10;
 // Records read ahead at most for the next picture's time.
 constexpr std::size_t kMaxRecordsAhead = 64;
+// Before the index is built, the key frame before a position is looked for
+// this far back first, then four times as far each time.
+constexpr std::uint64_t kKeySearchBytes = 1u << 20;
 
 AVCodecID VideoCodecId(kvx::VideoCodec codec)
 {
@@ -426,11 +429,58 @@ bool CKvxMediaSource::SeekKeyFrame(std::int64_t timeMs)
                            .value_or(CKeyFrameIndex::Entry{0, position})
                            .position;
     }
+    SeekTo(position);
+    return true;
+}
+
+bool CKvxMediaSource::SeekKeyFrameAt(std::int64_t position, bool before, std::int64_t timeMs)
+{
+    if (position < 0)
+        return SeekKeyFrame(timeMs);
+    const auto key = before ? KeyFrameBefore(std::uint64_t(position)) : std::optional(std::uint64_t(position));
+    if (!key)
+        return false;
+    SeekTo(*key);
+    return true;
+}
+
+void CKvxMediaSource::SeekTo(std::uint64_t position)
+{
     m_reader.Seek(position);
     m_ahead.clear();
     m_lastVideoMs.reset();
     m_waitForKey = true;
-    return true;
+}
+
+// The index's, else the last one found reading back from the position in
+// ever larger windows.
+std::optional<std::uint64_t> CKvxMediaSource::KeyFrameBefore(std::uint64_t position)
+{
+    if (const auto index = m_index->Get(); index && !index->entries.empty()) {
+        std::optional<std::uint64_t> found;
+        for (const CKeyFrameIndex::Entry& entry : index->entries)
+            if (entry.position < position)
+                found = entry.position;
+        return found;
+    }
+    for (std::uint64_t window = kKeySearchBytes;; window *= 4) {
+        const std::uint64_t from = position > window ? position - window : 0;
+        if (const auto key = LastKeyFrameBetween(from, position))
+            return key;
+        if (from == 0)
+            return std::nullopt;
+    }
+}
+
+std::optional<std::uint64_t> CKvxMediaSource::LastKeyFrameBetween(std::uint64_t from, std::uint64_t to)
+{
+    m_reader.Seek(from);
+    std::optional<std::uint64_t> key;
+    KvxRecord record;
+    while (m_reader.ReadNext(record) && record.offset < to)
+        if (record.header.kind == kvx::RecordKind::Video && record.header.IsKeyFrame())
+            key = record.offset;
+    return key;
 }
 
 }  // namespace PLAY_MODULE

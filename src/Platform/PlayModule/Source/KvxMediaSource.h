@@ -33,6 +33,8 @@ public:
     const AVCodecParameters* AudioParameters() const override { return m_audio; }
     int ReadPacket(MediaPacket& out) override;
     bool SeekKeyFrame(std::int64_t timeMs) override;
+    bool SeeksByPosition() const override { return true; }
+    bool SeekKeyFrameAt(std::int64_t position, bool before, std::int64_t timeMs) override;
     std::int64_t DurationMs() const override { return m_endAbsMs - m_startAbsMs; }
     double FrameRate() const override { return m_frameRate; }
     std::int64_t OwnStartTimeMs() const override { return m_startAbsMs; }
@@ -63,6 +65,9 @@ private:
     bool NextRecord(KvxRecord& record);
     std::optional<std::int64_t> NextVideoTime();
     void JudgeVideoTime(MediaPacket& packet);
+    void SeekTo(std::uint64_t position);
+    std::optional<std::uint64_t> KeyFrameBefore(std::uint64_t position);
+    std::optional<std::uint64_t> LastKeyFrameBetween(std::uint64_t from, std::uint64_t to);
 
     std::string m_path;
     CKvxFileReader m_reader;

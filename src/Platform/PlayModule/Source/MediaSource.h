@@ -21,6 +21,19 @@ public:
     // Positions reading so that the next video packet is the last key frame
     // at or before timeMs (the first key frame when none is before it).
     virtual bool SeekKeyFrame(std::int64_t timeMs) = 0;
+    // Whether SeekKeyFrameAt goes by position: packets' positions then
+    // name the pictures' order (FramePlace).
+    virtual bool SeeksByPosition() const { return false; }
+    // Positions reading at the key frame handed out at byte position
+    // `position` or, with before, at the last key frame before it in file
+    // order; false when none is before it. A source that seeks by time
+    // alone seeks to timeMs instead.
+    virtual bool SeekKeyFrameAt(std::int64_t position, bool before, std::int64_t timeMs)
+    {
+        (void)position;
+        (void)before;
+        return SeekKeyFrame(timeMs);
+    }
     virtual std::int64_t DurationMs() const = 0;
     virtual double FrameRate() const = 0;
     // Absolute start in ms since 1970 when the file carries its own time, else -1.
