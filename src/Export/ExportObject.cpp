@@ -335,8 +335,8 @@ bool ExportObject::StartRawCopy(const ExportTarget& job)
     if (free <= range)
         return false;
     std::uint8_t head[PLAY_MODULE::kvx::kHeaderSize] = {};
-    m_rawIsKvx = range > 0 && source->Read(head, sizeof head) == sizeof head &&
-                 PLAY_MODULE::KvxRecordHeader::StartsWithMarker(head);
+    m_rawIsKvx = range > 0 && (m_sourceIsKvx || (source->Read(head, sizeof head) == sizeof head &&
+                                                 PLAY_MODULE::KvxRecordHeader::StartsWithMarker(head)));
     std::uint32_t sizeHigh = 0;
     std::uint32_t sizeLow = 0;
     source->SeekToEnd(&sizeHigh, &sizeLow);
@@ -511,19 +511,36 @@ void ExportObject::Task_WriteData()
     }
     const std::uint32_t want = std::uint32_t(std::min<std::uint64_t>(remainingBytes, kBlockSize));
     const std::uint32_t count = source->Read(block.data(), want);
-    if (count == 0 || destination->Write(block.data(), count) != count) {
+    if (count == 0 || !CopyBlock(count)) {
         running = 0;
         PostWith(&ExportObject::Task_SendExportFileFailedMsg, "&ExportObject::Task_SendExportFileFailedMsg", 0);
         return;
     }
-    if (m_rawIsKvx)
-        m_cutPoint.Feed(block.data(), count);
-    m_written += count;
     CountBlock(count);
     if (remainingBytes > 0)
         Post(&ExportObject::Task_WriteData, "&ExportObject::Task_WriteData");
     else
         Post(&ExportObject::Task_SendExportFileEndMsg, "&ExportObject::Task_SendExportFileEndMsg");
+}
+
+// Writes a block of the source; of ".kvx" records, the whole records read
+// (the last block ends the range).
+bool ExportObject::CopyBlock(std::uint32_t count)
+{
+    if (!m_rawIsKvx)
+        return WriteCopy(block.data(), count);
+    m_cutPoint.Feed(block.data(), count);
+    if (count == remainingBytes)
+        m_cutPoint.Finish();
+    const std::vector<std::uint8_t> records = m_cutPoint.TakeCopy();
+    return WriteCopy(records.data(), records.size());
+}
+
+bool ExportObject::WriteCopy(const std::uint8_t* data, std::size_t size)
+{
+    const std::uint64_t written = size == 0 ? 0 : destination->Write(data, std::uint32_t(size));
+    m_written += written;
+    return written == size;
 }
 
 void ExportObject::Task_WaitInputDataFinish()
@@ -608,7 +625,7 @@ bool ExportObject::CloseRawCopy(bool cut)
     destination->Close();
     std::uint64_t keep = m_written;
     if (cut)
-        keep = m_rawIsKvx ? m_cutPoint.LastBoundary() : 0;
+        keep = m_rawIsKvx ? m_cutPoint.LastBoundary(m_written) : 0;
     const std::string temporary = m_temporary.Path();
     const bool ended = (keep >= m_written || ::truncate(temporary.c_str(), off_t(keep)) == 0) && AppendFooter(keep);
     if (cut) {

@@ -79,6 +79,8 @@ public:
     void Task_InputData();
     void Task_Repeat(unsigned int count);
     void Task_WriteData();
+    bool CopyBlock(std::uint32_t count);
+    bool WriteCopy(const std::uint8_t* data, std::size_t size);
     void Task_WaitInputDataFinish();
     void Task_Stop();
     void Task_SendExportFileEndMsg();

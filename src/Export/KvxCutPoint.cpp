@@ -1,11 +1,9 @@
 #include "Export/KvxCutPoint.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "Platform/PlayModule/Format/KvxRecordHeader.h"
 
-using PLAY_MODULE::KvxRecordHeader;
+using PLAY_MODULE::CKvxRecordParser;
+using PLAY_MODULE::KvxRecord;
 using PLAY_MODULE::kvx::kHeaderSize;
 
 void CKvxCutPoint::Reset()
@@ -15,41 +13,42 @@ void CKvxCutPoint::Reset()
 
 void CKvxCutPoint::Feed(const std::uint8_t* data, std::size_t size)
 {
-    const std::uint64_t end = m_copied + size;
-    while (!m_broken) {
-        const std::uint64_t headerByte = m_nextRecord + m_partialSize;  // next head byte wanted
-        if (headerByte >= end)
-            break;
-        const std::size_t offset = std::size_t(headerByte - m_copied);
-        const std::size_t take = std::min(kHeaderSize - m_partialSize, size - offset);
-        if (m_partialSize == 0 && take == kHeaderSize) {
-            TakeHeader(data + offset);
-            continue;
-        }
-        // A head split between two blocks.
-        std::memcpy(m_partial.data() + m_partialSize, data + offset, take);
-        m_partialSize += take;
-        if (m_partialSize < kHeaderSize)
-            break;
-        m_partialSize = 0;
-        TakeHeader(m_partial.data());
-    }
-    m_copied = end;
+    m_parser.SetMoreComing(true);
+    m_parser.Feed({data, size});
+    TakeRecords();
 }
 
-void CKvxCutPoint::TakeHeader(const std::uint8_t* header)
+void CKvxCutPoint::Finish()
 {
-    KvxRecordHeader head;
-    if (!head.Decode(header)) {
-        m_broken = true;
-        m_footer.Spoil();
-        return;
+    m_parser.SetMoreComing(false);
+    do
+        TakeRecords();
+    while (m_parser.SkipCutOffRecord());
+    m_parser.DiscardPending();
+}
+
+std::vector<std::uint8_t> CKvxCutPoint::TakeCopy()
+{
+    std::vector<std::uint8_t> copy;
+    copy.swap(m_copy);
+    m_boundaryBefore = m_boundaryTaken;
+    m_boundaryTaken = m_boundary;
+    return copy;
+}
+
+void CKvxCutPoint::TakeRecords()
+{
+    KvxRecord record;
+    while (m_parser.Next(record) == CKvxRecordParser::Status::Record) {
+        m_footer.Note(record.header, m_copied);
+        if (record.header.IsKeyFrame() && m_copied > 0)
+            m_boundary = m_copied;
+        const std::size_t at = m_copy.size();
+        m_copy.resize(at + kHeaderSize);
+        record.header.Encode(&m_copy[at]);
+        m_copy.insert(m_copy.end(), record.payload.begin(), record.payload.end());
+        m_copied += record.TotalSize();
     }
-    m_footer.Note(head, m_nextRecord);
-    if (head.IsKeyFrame() && m_nextRecord > 0)
-        m_boundary = m_nextRecord;
-    ++m_recordsSeen;
-    m_nextRecord += kHeaderSize + head.payloadSize;
 }
 
 std::vector<std::uint8_t> CKvxCutPoint::Footer(std::uint64_t end) const

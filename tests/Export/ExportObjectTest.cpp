@@ -671,6 +671,72 @@ TEST_F(EngineTest, KvxClipsEndWithWholeRecordsBeforeDamage)
     }
 }
 
+// The damage zoo: records of a recording A, then bytes no record holds
+// (zeros, junk, a record cut off by a recording resumed after a crash), then
+// a later recording B. Clips within A, across the break and from B to the
+// file's end, and the whole file, each hold whole records and their own
+// footer; one that does not cross the break reads "Original" as its source
+// does.
+TEST_F(EngineTest, EveryDamageZooCaseGivesClipsOfWholeRecordsWithTheirFooter)
+{
+    std::string source, a, second;
+    ASSERT_TRUE(TwoRecordings(source, a, second));
+    PLAY_MODULE::CKvxFileReader reader;
+    ASSERT_TRUE(reader.Open(second));
+    const std::string b = ReadBytes(second).substr(0, reader.RecordsEnd());
+    ASSERT_TRUE(ReadsOriginal(second));
+    auto junk = [](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = char((i * 2654435761u) >> 13);
+        return bytes;
+    };
+    const std::string zeros4k(4097, '\0');
+    const std::string zeros1m(1u << 20, '\0');
+    const struct {
+        const char* name;
+        std::string beforeB;
+        std::string afterB;
+    } cases[] = {
+        {"4 KiB + 1 of zeros, 4 MiB after", a + zeros4k, std::string(4u << 20, '\0')},
+        {"1 MiB of zeros, junk after", a + zeros1m, junk(1u << 20)},
+        {"64 KiB of junk", a + junk(64u << 10), ""},
+        {"20 MiB of zeros", a + std::string(20u << 20, '\0'), ""},
+        {"resumed after a crash", a.substr(0, a.size() * 2 / 3), ""},
+        {"junk before the first record", junk(8192) + a + zeros1m, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.beforeB + b + c.afterB;
+        const std::uint64_t bFrom = c.beforeB.size();
+        WriteFile(source, bytes);
+        PLAY_MODULE::CKeyFrameIndex index;
+        ASSERT_TRUE(PLAY_MODULE::CKvxIndexScanner::Index(source, index));
+        const auto firstOfB = std::find_if(index.entries.begin(), index.entries.end(),
+                                           [&](const auto& entry) { return entry.position >= bFrom; });
+        ASSERT_GE(firstOfB - index.entries.begin(), 2);
+        ASSERT_GE(index.entries.end() - firstOfB, 2);
+        const struct {
+            const char* name;
+            std::uint64_t from;
+            std::uint64_t to;
+            bool original;
+        } clips[] = {{"within A", index.entries[0].position, index.entries[1].position, true},
+                     {"across", (firstOfB - 1)->position, (firstOfB + 1)->position, false},
+                     {"B to the end", firstOfB->position, bytes.size(), true},
+                     {"the whole file", 0, bytes.size(), false}};
+        for (const auto& clip : clips) {
+            SCOPED_TRACE(clip.name);
+            EXPECT_EQ(RunJob(EXPORT_TYPE_RAW, source, Out("zoo.kvx"), clip.from, clip.to), Events{"end"});
+            const ClipCheck check = CheckClip(Out("zoo.kvx"));
+            EXPECT_GT(check.keyFrames, clip.original ? 0 : 1);
+            EXPECT_EQ(check.errors, clip.original ? 0 : 1);  // the break's chain alone
+            EXPECT_TRUE(check.footerNamesRecords);
+            EXPECT_EQ(ReadsOriginal(Out("zoo.kvx")), clip.original);
+            std::filesystem::remove(Out("zoo.kvx"));
+        }
+    }
+}
+
 // A span of another container, from the key frame of its second second to
 // that of its fourth: an AVI clip of its frames, pictures named by the
 // recording's own times, and, where a byte cut is a clip (".ts", ".ps"), a

@@ -24,6 +24,8 @@ extern "C" {
 #include "Platform/PlayModule/Format/KvxChainVerifier.h"
 #include "Platform/PlayModule/Format/KvxIndexFooter.h"
 #include "Platform/PlayModule/Format/KvxRecordParser.h"
+#include "Platform/PlayModule/Stream/IWatermarkCheckListener.h"
+#include "Platform/PlayModule/Stream/WatermarkChecker.h"
 #include "Support/ProcessUntil.h"
 
 using namespace LumivexBase;
@@ -161,6 +163,25 @@ bool ZeroVideoPayloads(const std::string& path, double fromSeconds, double toSec
     avformat_close_input(&format);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
     return video >= 0;
+}
+
+bool ReadsOriginal(const std::string& path)
+{
+    const std::string text = ReadBytes(path);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    PLAY_MODULE::CKvxRecordParser parser;
+    PLAY_MODULE::CWatermarkChecker checker;
+    std::vector<PLAY_MODULE::WatermarkReport> reports;
+    PLAY_MODULE::KvxRecord record;
+    parser.Feed(bytes);
+    do {
+        while (parser.Next(record) == PLAY_MODULE::CKvxRecordParser::Status::Record)
+            checker.Check(record, reports);
+    } while (parser.SkipCutOffRecord());
+    const std::uint64_t recordsEnd = std::min<std::uint64_t>(checker.RecordsEnd(), bytes.size());
+    checker.Finish(reports, bytes.size(), bytes.subspan(recordsEnd));
+    return std::all_of(reports.begin(), reports.end(),
+                       [](const auto& report) { return report.result == PLAY_MODULE::kWatermarkResultOk; });
 }
 
 int CountVideoPackets(const std::string& path, double* seconds)

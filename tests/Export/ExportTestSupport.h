@@ -66,6 +66,8 @@ struct ClipCheck {
 };
 // Checks a raw clip's records against their chain and signatures.
 ClipCheck CheckClip(const std::string& path);
+// Whether the watermark check reads the file "Original": no report but Ok.
+bool ReadsOriginal(const std::string& path);
 // Video packets of a file by libavformat; -1 when it does not open.
 int CountVideoPackets(const std::string& path, double* seconds = nullptr);
 
