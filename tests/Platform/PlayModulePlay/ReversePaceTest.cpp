@@ -46,18 +46,19 @@ constexpr std::int64_t kWaitStepUs = 5'000;
 // player waits for a picture to fall due) moves on kWaitStepUs.
 class WorkClock : public ITimeSource {
 public:
+    explicit WorkClock(std::int64_t waitStepUs = kWaitStepUs) : m_waitStepUs(waitStepUs) {}
     std::int64_t NowUs() const override
     {
         std::lock_guard lock(m_mutex);
         if (m_packets == m_packetsAtReading)
-            m_nowUs += kWaitStepUs;
+            m_nowUs += m_waitStepUs;
         m_packetsAtReading = m_packets;
         return m_nowUs;
     }
-    void PacketRead()
+    void PacketRead(std::int64_t costUs = kPacketUs)
     {
         std::lock_guard lock(m_mutex);
-        m_nowUs += kPacketUs;
+        m_nowUs += costUs;
         ++m_packets;
     }
     std::int64_t PeekUs() const
@@ -67,6 +68,7 @@ public:
     }
 
 private:
+    const std::int64_t m_waitStepUs;
     mutable std::mutex m_mutex;
     mutable std::int64_t m_nowUs = 0;
     mutable std::int64_t m_packetsAtReading = -1;
@@ -969,16 +971,43 @@ TEST(ReversePace, AFastTurnStandsOnlyUntilTheGroupBeforeComesWithinATenthOfASeco
 // takes a second to decode (40 ms a packet; its 25 pictures play in a
 // quarter second) shows its first picture back about 0.3 s after the turn
 // (the turn's 6 packets and a few more), not once that decoding is on
-// course (about 25 packets).
+// course (about 25 packets). On a clock that runs with the work, forward
+// play keeps pace whatever the machine's load, and the turn lands where
+// it is asked for.
 TEST(ReversePace, AFastTurnSlowToDecodeAheadShowsItsFirstPictureBackSoon)
 {
+    const std::string path = SampleWithoutBFrames("reverse_fast_slow_ahead.mp4", 160, 120, 75, 25);
+    ASSERT_FALSE(path.empty());
+    auto clock = std::make_shared<WorkClock>(kWaitStepUs / 5);
+    std::atomic<int> reads{0};
+    HandOverLog log([&] { return std::int64_t(reads); });
+    CPlayEngine engine(nullptr, &log);
+    engine.SetTimeSource(clock);
     const std::int64_t turnMs = kTurnMs + 5 * kFrameMs;
-    const std::vector<HandedOver> shown =
-        TurnedBackAt("reverse_fast_slow_ahead.mp4", nullptr, 4.0, turnMs, std::chrono::milliseconds(40), true);
-    const auto back = std::find_if(shown.begin(), shown.end(), [&](const HandedOver& p) { return p.stampMs < turnMs; });
-    ASSERT_NE(back, shown.end());
-    EXPECT_LE(back->wallUs - shown[0].wallUs, 14) << "packets read from the turn to the first picture back";
-    EXPECT_EQ(0, shown.back().stampMs);
+    std::atomic<bool> turned{false};
+    log.OnShown([&](std::int64_t stampMs) {
+        if (stampMs >= turnMs && !turned.exchange(true))
+            engine.SetBackward(true);
+    });
+    const auto packetCost = [&] {
+        ++reads;
+        clock->PacketRead(turned ? 4 * kPacketUs : kPacketUs / 5);
+    };
+    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), packetCost)));
+    engine.Seek(480, true);
+    engine.SetSpeed(4.0);
+    engine.Play();
+    ASSERT_TRUE(log.WaitForEnd());
+    engine.Shutdown();
+    const std::vector<HandedOver> all = log.Shown();
+    const auto turn = std::find_if(all.begin(), all.end(), [&](const HandedOver& p) { return p.stampMs >= turnMs; });
+    ASSERT_NE(turn, all.end());
+    ASSERT_LT(turn->stampMs, kTurnMs + 10 * kFrameMs) << "forward play passed over the turn";
+    const auto back = std::find_if(turn, all.end(), [&](const HandedOver& p) { return p.stampMs < turn->stampMs; });
+    ASSERT_NE(back, all.end());
+    EXPECT_EQ(turn->stampMs - kFrameMs, back->stampMs);
+    EXPECT_LE(back->wallUs - turn->wallUs, 14) << "packets read from the turn to the first picture back";
+    EXPECT_EQ(0, all.back().stampMs);
 }
 
 // A group member waiting for its next picture forward when the group's
