@@ -387,7 +387,8 @@ TEST_F(ExportEndToEnd, OtherContainersExportTheChosenSpan)
             names.push_back(fs::path(file).filename().string());
         std::sort(names.begin(), names.end());
         std::vector<std::string> expected;
-        for (std::uint32_t second = 2; second <= 4; ++second)
+        // The span ends where its end second begins, as the clip above does.
+        for (std::uint32_t second = 2; second < 4; ++second)
             expected.push_back(LocalStamp(fileStart + second) + ".jpg");
         EXPECT_EQ(names, expected);
 
