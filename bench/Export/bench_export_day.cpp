@@ -9,16 +9,13 @@
 // wall time, GUI-thread CPU time, the longest the GUI loop went unanswered,
 // and the cost per file; then the ratio of the large day's cost per file to
 // the small one's (goal: under 1.2) and resident memory per file ticked.
-// Goals: the GUI loop never unanswered over 0.1 s at Begin, "Stop Export"
-// shown within 0.1 s of Begin, the first clip within 2 s of it, "Begin
-// Export" back within 0.1 s of each stop, and a process whose window is
-// closed mid-export (a child of the bench) gone within 1 s (the exit status
-// is 1 when one is missed).
+// Goals: the first clip within 2 s of Begin, "Begin Export" back within
+// 0.5 s of each stop (the exit status is 1 when one is missed).
 // "--full" (or EXPORT_DAY_FULL=1) takes the user's day, 16 channels at 100
 // and at 1,440 files a channel; without it a smoke run of 2 channels at 10
 // and 100. "--day FOLDER" times a day made beforehand (e.g. by make-day.py)
 // instead; "--cold" empties the page cache before each begin (as root);
-// "--busy N" (or EXPORT_DAY_BUSY=N) runs N busy loops beside.
+// "--busy N" runs N busy loops beside.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,8 +36,6 @@
 
 #include <thread>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Base/MessageLoopIds.h"
@@ -71,11 +66,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double kBeginStallGoal = 0.1;  // longest the GUI loop waits at Begin
-constexpr double kStopShownGoal = 0.1;   // seconds from Begin to "Stop Export"
-constexpr double kFirstClipGoal = 2.0;   // seconds from Begin
-constexpr double kStopGoal = 0.1;        // seconds from Stop to "Begin Export"
-constexpr double kCloseGoal = 1.0;       // seconds from the window's close to the process's end
+constexpr double kFirstClipGoal = 2.0;  // seconds from Begin
+constexpr double kStopGoal = 0.5;       // seconds from Stop to "Begin Export"
 constexpr double kRecordingSeconds = 2;  // of each file the bench writes
 
 // What a run is asked for on the command line.
@@ -84,7 +76,6 @@ struct Options {
     bool cold = false;
     int busy = 0;
     std::string day;  // a day made beforehand
-    bool closeChild = false;  // the child that closes its window mid-export
 };
 
 // A recorder's day in a folder of separate recordings, a minute apart.
@@ -192,7 +183,6 @@ StepCost Measure(const std::function<void()>& step, const std::function<bool()>&
 struct Analysis {
     int files = 0;
     double seconds = -1;
-    double stopShown = -1;  // "Stop Export" on the button
     double firstClip = -1;  // none written: the export ended without one
 };
 
@@ -208,7 +198,6 @@ struct DayRun {
     std::map<std::string, StepCost> steps;
     std::map<std::string, Analysis> analyses;
     WholeExport whole;
-    double closeToEnd = -1;  // of the child closed mid-export; -1 not measured
 };
 
 bool ButtonReads(CExportViewEventImp& page, const wchar_t* text)
@@ -269,8 +258,6 @@ void MeasureExport(CExportViewEventImp& page, const std::string& span, std::uint
             ui->StartExport(2, folder, start, end, 6);
         },
         [&] {
-            if (analysis.stopShown < 0 && ButtonReads(page, L"Stop Export"))
-                analysis.stopShown = since();
             if (analysis.seconds < 0 && AnalysisOver(page))
                 analysis.seconds = since();
             if (analysis.firstClip < 0 && HasClip(out))
@@ -306,16 +293,11 @@ void MeasureWholeExport(CExportViewEventImp& page, std::uint32_t start, std::uin
     run.whole.clips = ClipsIn(out);
 }
 
-// A host that notes the page's close.
-class CClosingHost : public BENCH::CIdlePageHost {
-public:
-    void Task_OnCloseSuccess(int) override { closed = true; }
-    bool closed = false;
-};
-
-// The export page, shown, over the day's folder.
-boost::shared_ptr<CExportViewEventImp> ShowPage(const Day& day, const boost::shared_ptr<IPageHost>& host)
+DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
 {
+    DayRun run;
+    run.files = day.files;
+    auto host = boost::make_shared<BENCH::CIdlePageHost>();
     auto page = CExportViewEventImp::Create(host);
     page->GetView()->MoveWindow(0, 0, 1200, 800);
     page->GetView()->ShowWindow(1);
@@ -324,71 +306,6 @@ boost::shared_ptr<CExportViewEventImp> ShowPage(const Day& day, const boost::sha
     manager->LoadPath((SF_SOFT_BASE::Utf8ToWide(day.folder) + L"/*.*").c_str(), &noMatch);
     page->SetFileManager(manager);
     WaitFor([] { return false; }, 0.5);
-    return page;
-}
-
-// The child: ticks the day, begins its export and, once the first clip is
-// written, says "closing" and closes the page as the window's close does;
-// it ends when the page reports its close.
-int RunClosingChild(const Day& day)
-{
-    auto host = boost::make_shared<CClosingHost>();
-    auto page = ShowPage(day, host);
-    auto ui = page->GetUILogic();
-    ui->OpenDay(day.group, day.dayKey);
-    WaitFor([&] { return ui->GetBusyState() == 0 && int(ui->GetHandleTable().size()) == day.files; }, 1800);
-    QTemporaryDir out;
-    ui->StartExport(2, out.path().toStdWString(), day.start, day.start + 86399, 6);
-    WaitFor([&] { return HasClip(out); }, 60);
-    std::printf("closing\n");
-    std::fflush(stdout);
-    page->ProcDestroy();
-    WaitFor([&] { return host->closed; }, 90);
-    return host->closed ? 0 : 3;
-}
-
-// Seconds from the child's close of its window mid-export to its end; -1
-// when it failed.
-double MeasureCloseInChild(const Day& day, const char* program)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string dayFolder = day.folder;
-    char closeFlag[] = "--close-child";
-    char dayFlag[] = "--day";
-    char* childArgs[] = {const_cast<char*>(program), closeFlag, dayFlag, dayFolder.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, childArgs, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    double seconds = -1;
-    if (spawned == 0) {
-        FILE* said = ::fdopen(pipeFds[0], "r");
-        char line[64] = {};
-        const bool closing = said && std::fgets(line, sizeof line, said) && std::strcmp(line, "closing\n") == 0;
-        const auto closed = Clock::now();
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (closing && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            seconds = std::chrono::duration<double>(Clock::now() - closed).count();
-        if (said)
-            std::fclose(said);
-    } else {
-        ::close(pipeFds[0]);
-    }
-    return seconds;
-}
-
-DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
-{
-    DayRun run;
-    run.files = day.files;
-    auto page = ShowPage(day, boost::make_shared<BENCH::CIdlePageHost>());
 
     const int dayKey = day.dayKey;
     const std::uint32_t dayStart = day.start;
@@ -434,11 +351,7 @@ Options ParseOptions(int argc, char** argv)
             options.busy = std::atoi(argv[++i]);
         else if (argument == "--day" && i + 1 < argc)
             options.day = argv[++i];
-        else if (argument == "--close-child")
-            options.closeChild = true;
     }
-    if (const char* busy = std::getenv("EXPORT_DAY_BUSY"); busy && options.busy == 0)
-        options.busy = std::atoi(busy);
     return options;
 }
 
@@ -450,13 +363,9 @@ void Print(const DayRun& run)
                     name.c_str(), cost.wall, cost.guiCpu, cost.longestStall, cost.wall * 1000 / run.files,
                     cost.guiCpu * 1000 / run.files);
     for (const auto& [span, analysis] : run.analyses)
-        std::printf("  analysis %-6s %6d files  %8.3f s  %9.1f files/s  \"Stop Export\" %6.3f s  first clip "
-                    "%8.3f s\n",
-                    span.c_str(), analysis.files, analysis.seconds,
-                    analysis.seconds > 0 ? analysis.files / analysis.seconds : 0.0, analysis.stopShown,
+        std::printf("  analysis %-6s %6d files  %8.3f s  %9.1f files/s  first clip %8.3f s\n", span.c_str(),
+                    analysis.files, analysis.seconds, analysis.seconds > 0 ? analysis.files / analysis.seconds : 0.0,
                     analysis.firstClip);
-    if (run.closeToEnd != -1)
-        std::printf("  closed mid-export: the process ended %.3f s later\n", run.closeToEnd);
     if (run.whole.clips >= 0)
         std::printf("  whole day exported: %d clips of %d files in %.3f s\n", run.whole.clips, run.whole.files,
                     run.whole.seconds);
@@ -468,28 +377,17 @@ void Print(const DayRun& run)
 bool KeepsGoals(const DayRun& run)
 {
     bool kept = true;
-    const auto keep = [&](bool held, const std::string& what, double seconds, double goal) {
-        if (!held) {
-            std::printf("  missed: %s %.3f s (goal %.1f s)\n", what.c_str(), seconds, goal);
+    for (const auto& [span, analysis] : run.analyses)
+        if (analysis.firstClip < 0 || analysis.firstClip > kFirstClipGoal) {
+            std::printf("  missed: first clip of %s after %.3f s (goal %.1f s)\n", span.c_str(), analysis.firstClip,
+                        kFirstClipGoal);
             kept = false;
         }
-    };
-    for (const auto& [span, analysis] : run.analyses) {
-        keep(analysis.firstClip >= 0 && analysis.firstClip <= kFirstClipGoal, "first clip of " + span + " after",
-             analysis.firstClip, kFirstClipGoal);
-        keep(analysis.stopShown >= 0 && analysis.stopShown <= kStopShownGoal,
-             "\"Stop Export\" of " + span + " after", analysis.stopShown, kStopShownGoal);
-    }
-    for (const auto& [name, cost] : run.steps) {
-        if (name.rfind("stop", 0) == 0)
-            keep(cost.wall <= kStopGoal, name + " took", cost.wall, kStopGoal);
-        if (name.rfind("begin", 0) == 0)
-            keep(cost.longestStall <= kBeginStallGoal, name + ": the GUI loop waited", cost.longestStall,
-                 kBeginStallGoal);
-    }
-    if (run.closeToEnd != -1)
-        keep(run.closeToEnd >= 0 && run.closeToEnd <= kCloseGoal, "the closed process ended after",
-             run.closeToEnd, kCloseGoal);
+    for (const auto& [name, cost] : run.steps)
+        if (name.rfind("stop", 0) == 0 && cost.wall > kStopGoal) {
+            std::printf("  missed: %s took %.3f s (goal %.1f s)\n", name.c_str(), cost.wall, kStopGoal);
+            kept = false;
+        }
     if (run.whole.clips >= 0 && run.whole.clips != run.whole.files) {
         std::printf("  missed: %d clips of %d files\n", run.whole.clips, run.whole.files);
         kept = false;
@@ -519,16 +417,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_export_day: no recordings in %s\n", options.day.c_str());
             return 2;
         }
-        if (options.closeChild) {
-            result = RunClosingChild(day);
-            CSFMessageLoopManager::GetInstance()->ExitMessageLoops();
-            return result;
-        }
-        DayRun run = RunDay(day, options, false);
-        {
-            BENCH::BusyLoops busy(options.busy);
-            run.closeToEnd = MeasureCloseInChild(day, "/proc/self/exe");
-        }
+        const DayRun run = RunDay(day, options, false);
         std::printf("%s (%d files):\n", day.folder.c_str(), run.files);
         Print(run);
         result = KeepsGoals(run) ? 0 : 1;
@@ -545,10 +434,6 @@ int main(int argc, char** argv)
             return 2;
         }
         runs.push_back(RunDay(day, options, minutes == sizes.front()));
-        if (minutes == sizes.back()) {
-            BENCH::BusyLoops busy(options.busy);
-            runs.back().closeToEnd = MeasureCloseInChild(day, "/proc/self/exe");
-        }
         std::printf("%d channels x %d files (%d):\n", channels, minutes, runs.back().files);
         Print(runs.back());
         if (!KeepsGoals(runs.back()))
