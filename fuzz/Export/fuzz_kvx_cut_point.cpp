@@ -1,7 +1,8 @@
 // ".kvx" bytes copied in blocks (their sizes from the input) through the
-// export's cut point: any footer it makes, for the whole copy or for the
-// copy cut at its last boundary, is one our reader takes, and names the
-// key frames of the records it ends, at their positions and times.
+// export's cut point: the copy is whole records back to back, and any footer
+// it makes, for the whole copy or for the copy cut at its last boundary, is
+// one our reader takes, and names the key frames of the records it ends, at
+// their positions and times.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -70,10 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::size_t block = size > 0 ? 1 + data[0] * 37 : 1;
     CKvxCutPoint cut;
-    for (std::size_t done = 0; done < size; done += block) cut.Feed(data + done, std::min(block, size - done));
-    const std::span<const std::uint8_t> bytes(data, size);
-    CheckFooter(cut, bytes, size);
-    CheckFooter(cut, bytes, cut.LastBoundary());
+    std::vector<std::uint8_t> copy;
+    const auto take = [&] {
+        const auto taken = cut.TakeCopy();
+        copy.insert(copy.end(), taken.begin(), taken.end());
+    };
+    for (std::size_t done = 0; done < size; done += block) {
+        cut.Feed(data + done, std::min(block, size - done));
+        take();
+    }
+    cut.Finish();
+    take();
+    const std::span<const std::uint8_t> bytes(copy);
+    CheckFooter(cut, bytes, copy.size());
+    CheckFooter(cut, bytes, cut.LastBoundary(copy.size()));
     return 0;
 }
 
