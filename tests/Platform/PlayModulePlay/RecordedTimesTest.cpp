@@ -35,14 +35,11 @@ void Append(Spliced& out, const std::vector<KvxRecord>& records, std::size_t cou
             const std::function<std::int64_t(std::int64_t)>& retime)
 {
     for (std::size_t i = 0; i < count && i < records.size(); ++i) {
-        KvxRecordHeader header = records[i].header;
-        header.timeMs = retime(header.timeMs);
-        std::uint8_t head[kvx::kHeaderSize];
-        header.Encode(head);
-        out.bytes.insert(out.bytes.end(), head, head + kvx::kHeaderSize);
-        out.bytes.insert(out.bytes.end(), records[i].payload.begin(), records[i].payload.end());
-        if (header.kind == kvx::RecordKind::Video)
-            out.pictureMs.push_back(header.timeMs);
+        KvxRecord record = records[i];
+        record.header.timeMs = retime(record.header.timeMs);
+        PLAY_MODULE_TEST::AppendRecord(out.bytes, record);
+        if (record.header.kind == kvx::RecordKind::Video)
+            out.pictureMs.push_back(record.header.timeMs);
     }
 }
 
@@ -60,11 +57,7 @@ void AppendCutAt(Spliced& out, const std::vector<KvxRecord>& records, std::int64
 {
     const std::size_t cut = VideoRecordAt(records, atMs);
     Append(out, records, cut, [](std::int64_t t) { return t; });
-    std::uint8_t head[kvx::kHeaderSize];
-    records[cut].header.Encode(head);
-    out.bytes.insert(out.bytes.end(), head, head + kvx::kHeaderSize);
-    out.bytes.insert(out.bytes.end(), records[cut].payload.begin(),
-                     records[cut].payload.begin() + std::ptrdiff_t(records[cut].payload.size() / 2));
+    PLAY_MODULE_TEST::AppendRecord(out.bytes, records[cut], records[cut].payload.size() / 2);
 }
 
 struct ZooCase {

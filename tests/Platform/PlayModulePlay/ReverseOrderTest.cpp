@@ -80,10 +80,7 @@ protected:
         for (KvxRecord record : PLAY_MODULE_TEST::ReadAllRecords(m_folder.MakeKvx(options, false))) {
             const bool video = record.header.kind == kvx::RecordKind::Video;
             record.header.timeMs = GetParam().retime(record.header.timeMs, video ? picture++ : -1);
-            std::uint8_t head[kvx::kHeaderSize];
-            record.header.Encode(head);
-            bytes.insert(bytes.end(), head, head + kvx::kHeaderSize);
-            bytes.insert(bytes.end(), record.payload.begin(), record.payload.end());
+            PLAY_MODULE_TEST::AppendRecord(bytes, record);
         }
         path = m_folder.File("order.kvx");
         ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, bytes));

@@ -1010,68 +1010,45 @@ TEST(ReversePace, AFastTurnSlowToDecodeAheadShowsItsFirstPictureBackSoon)
     EXPECT_EQ(0, all.back().stampMs);
 }
 
-// A group member waiting for its next picture forward when the group's
-// clock turns back past that picture starts its turn at once (it reads its
-// group back), not once the clock comes back down to the picture (3 s).
-TEST(ReversePace, AMemberWaitingForwardWhenTheClockTurnsPastItsPictureTurnsAtOnce)
+// A group member turned back past its next picture forward, whether waiting
+// for that picture's time or still decoding it (a busy machine), starts its
+// turn at once: it reads its group back. On a clock that stands still the
+// picture's time never comes back, so a member waiting for it reads nothing.
+TEST(ReversePace, AMemberTurnedPastItsNextPictureForwardTurnsAtOnce)
 {
-    const std::string path = SampleWithoutBFrames("reverse_wait_turn.mp4", 160, 120, 250, 25);
+    const std::string path = SampleWithoutBFrames("reverse_member_turn.mp4", 160, 120, 250, 25);
     ASSERT_FALSE(path.empty());
-    HandOverLog log([] { return 0; });
-    CPlayEngine engine(nullptr, &log);
-    std::atomic<int> reads{0};
-    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&reads] { ++reads; })));
-    engine.Seek(1000, true);
-    auto group = std::make_shared<CPlayClock>();
-    group->Set(1000);
-    group->Pause();
-    engine.JoinClock(group, 0);
-    WaitUntil([&] { return engine.CurrentTimeMs() >= 1000; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    group->SetBackward(true);
-    group->Set(4000);
-    group->Resume();
-    const int readsAtTurn = reads;
-    const auto turnedAt = std::chrono::steady_clock::now();
-    engine.SetBackward(true);
-    WaitUntil([&] { return reads > readsAtTurn; });
-    const auto waited = std::chrono::steady_clock::now() - turnedAt;
-    EXPECT_LT(waited, std::chrono::milliseconds(1500));
-    engine.Shutdown();
-}
-
-// Turned while it decodes its next picture forward (a busy machine), a group
-// member waits for that picture no more: the turn comes before its wait
-// begins, and the group's clock, turned past the picture, would come back to
-// it only after the member stood its whole way there. On a clock that
-// stands still it reads its group back at once.
-TEST(ReversePace, AMemberTurnedWhileDecodingItsNextPictureForwardTurnsAtOnce)
-{
-    const std::string path = SampleWithoutBFrames("reverse_decoding_turn.mp4", 160, 120, 250, 25);
-    ASSERT_FALSE(path.empty());
-    HandOverLog log([] { return 0; });
-    CPlayEngine engine(nullptr, &log);
-    std::atomic<int> reads{0};
-    std::atomic<bool> gateClosed{false};
-    std::atomic<bool> atGate{false};
-    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&] {
-        ++reads;
-        for (atGate = gateClosed.load(); gateClosed;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    })));
-    engine.Seek(1000, true);
-    auto group = std::make_shared<CPlayClock>(std::make_shared<ManualTimeSource>());
-    group->Set(1000);
-    gateClosed = true;
-    engine.JoinClock(group, 0);
-    WaitUntil([&] { return atGate.load(); });
-    ASSERT_TRUE(atGate) << "the next picture forward was not read";
-    group->SetBackward(true);
-    group->Set(4000);
-    engine.SetBackward(true);
-    const int readsAtTurn = reads;
-    gateClosed = false;
-    WaitUntil([&] { return reads > readsAtTurn; });
-    EXPECT_GT(reads, readsAtTurn) << "the member waits for the clock to come back to its picture forward";
-    engine.Shutdown();
+    for (const bool decoding : {false, true}) {
+        SCOPED_TRACE(decoding ? "decoding its next picture" : "waiting for its next picture");
+        HandOverLog log([] { return 0; });
+        CPlayEngine engine(nullptr, &log);
+        std::atomic<int> reads{0};
+        std::atomic<bool> gateClosed{false};
+        std::atomic<bool> atGate{false};
+        ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&] {
+            ++reads;
+            for (atGate = gateClosed.load(); gateClosed;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        })));
+        engine.Seek(1000, true);
+        auto group = std::make_shared<CPlayClock>(std::make_shared<ManualTimeSource>());
+        group->Set(1000);
+        gateClosed = decoding;
+        engine.JoinClock(group, 0);
+        if (decoding) {
+            WaitUntil([&] { return atGate.load(); });
+            ASSERT_TRUE(atGate) << "the next picture forward was not read";
+        } else {
+            WaitUntil([&] { return engine.CurrentTimeMs() >= 1000; });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        group->SetBackward(true);
+        group->Set(4000);
+        engine.SetBackward(true);
+        const int readsAtTurn = reads;
+        gateClosed = false;
+        WaitUntil([&] { return reads > readsAtTurn; });
+        EXPECT_GT(reads, readsAtTurn) << "the member waits for the clock to come back to its picture forward";
+        engine.Shutdown();
+    }
 }

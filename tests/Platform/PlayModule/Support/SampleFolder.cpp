@@ -1,5 +1,6 @@
 #include "Platform/PlayModule/Support/SampleFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -83,6 +84,15 @@ std::vector<PLAY_MODULE::KvxRecord> ReadAllRecords(const std::string& path)
     PLAY_MODULE::KvxRecord record;
     while (reader.ReadNext(record)) records.push_back(record);
     return records;
+}
+
+void AppendRecord(std::vector<std::uint8_t>& bytes, const PLAY_MODULE::KvxRecord& record, std::size_t payloadBytes)
+{
+    const std::size_t at = bytes.size();
+    bytes.resize(at + PLAY_MODULE::kvx::kHeaderSize);
+    record.header.Encode(&bytes[at]);
+    const std::size_t kept = std::min(payloadBytes, record.payload.size());
+    bytes.insert(bytes.end(), record.payload.begin(), record.payload.begin() + std::ptrdiff_t(kept));
 }
 
 }  // namespace PLAY_MODULE_TEST

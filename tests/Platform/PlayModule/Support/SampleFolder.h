@@ -35,5 +35,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Every record of a file, in order, through our file reader.
 std::vector<PLAY_MODULE::KvxRecord> ReadAllRecords(const std::string& path);
+// The record's bytes at the end of bytes: its header, then its payload's
+// first payloadBytes (all of it by default: fewer cut it off).
+void AppendRecord(std::vector<std::uint8_t>& bytes, const PLAY_MODULE::KvxRecord& record,
+                  std::size_t payloadBytes = SIZE_MAX);
 
 }  // namespace PLAY_MODULE_TEST
