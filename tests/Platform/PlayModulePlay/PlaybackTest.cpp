@@ -308,7 +308,10 @@ TEST_P(EveryContainer, StepsAfterStretchesOfPlayInBothDirections)
             ahead ? player.module->StepForward() : player.module->StepBackward();
             expected = ahead ? std::min(expected + frameMs, lastMs)
                              : std::max<std::int64_t>(expected - frameMs, 0);
-            ASSERT_EQ(expected, player.listener.LastFrame().stampMs) << round;
+            // As with a seek, a step back into a group still being decoded
+            // may show its frame after the call on a loaded machine.
+            ASSERT_TRUE(player.listener.WaitFor([&] { return player.listener.LastFrame().stampMs == expected; }))
+                << round << ": showed " << player.listener.LastFrame().stampMs << ", not " << expected;
         }
     }
 }
