@@ -217,7 +217,9 @@ void ExportObject::StopConvert()
         Post(&ExportObject::Task_SendExportFileStopMsg, "&ExportObject::Task_SendExportFileStopMsg");
         return;
     }
-    if (currentJob && currentJob->type != EXPORT_TYPE_AVI)
+    // A copy read to its end is whole: its end, posted already, places it.
+    const bool copied = currentJob && currentJob->type == EXPORT_TYPE_RAW && remainingBytes == 0 && m_outputOpen;
+    if (currentJob && currentJob->type != EXPORT_TYPE_AVI && !copied)
         CloseOutput(true);
 }
 
@@ -768,6 +770,10 @@ void ExportObject::NextJob()
     jobs.erase(std::remove(jobs.begin(), jobs.end(), currentJob), jobs.end());
     currentJob.reset();
     CloseSource();
+    if (!running) {  // stopped while the job ended
+        Post(&ExportObject::Task_SendExportFileStopMsg, "&ExportObject::Task_SendExportFileStopMsg");
+        return;
+    }
     if (!jobs.empty()) {
         Post(&ExportObject::Task_ExportFile, "&ExportObject::Task_ExportFile");
         return;

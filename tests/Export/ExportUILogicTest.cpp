@@ -636,13 +636,13 @@ TEST_F(UILogicTest, OnlyTheRecordingThatPlaysIsOpenAndAnExportOpensTheOthersAFew
     EXPECT_EQ(page->results, std::vector<int>{6});
     std::vector<std::string> whole = FilesIn(folder.File("out2"));
     std::erase_if(whole, [](const std::string& name) { return name.find("_incomplete") != std::string::npos; });
-    // The message names the recording and the folder, and counts at least
-    // the whole clips left there.
+    // The message names the recording and the folder, and counts the whole
+    // clips left there.
     ASSERT_EQ(page->unreadable.size(), 1u);
     const CExportPageDouble::Unreadable& told = page->unreadable.front();
     EXPECT_EQ(told.fileName, Utf8ToWide(std::filesystem::path(paths.back()).filename().string()));
     EXPECT_EQ(told.folder, Utf8ToWide(folder.File("out2")));
-    EXPECT_GE(told.clipsWritten, int(whole.size()));
+    EXPECT_EQ(told.clipsWritten, int(whole.size()));
     Settle(ML_PLAY);
     EXPECT_EQ(g_liveLibraries, 1);
     // Closed, the channel keeps no library; the page's close lets go of
