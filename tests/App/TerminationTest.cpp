@@ -18,7 +18,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -285,25 +289,37 @@ TEST_F(TerminationOfTheProgram, TheSaveFailuresBoxHoldsUpNoSignalAndTheSaveIsTri
 
 namespace {
 
-// Settings whose language has no file here (the program falls back to
-// English, a setting changed in this run) and that remember folders of long
-// names (about 3,400 characters, as a long-used install has), each holding a
-// recording.
-QStringList WriteSettingsRemembering(const QString& programDir, const QString& foldersRoot, int count)
+// Folders of long names (about 3,400 characters, as a long-used install
+// has) under foldersRoot, each holding a recording; made once and kept.
+QStringList MakeRememberedFolders(const QString& foldersRoot, int count)
 {
-    QString longPart;
-    while (longPart.size() < 3400)
-        longPart += '/' + QString(240, 'd');
+    QString base = foldersRoot;
+    while (base.size() < foldersRoot.size() + 3400)
+        base += '/' + QString(240, 'd');
+    if (!QDir().mkpath(base))
+        return {};
     QStringList folders;
     for (int i = 0; i < count; ++i) {
-        const QString folder = QString("%1%2/%3/").arg(foldersRoot, longPart).arg(i);
-        QDir().mkpath(folder);
+        const QString folder = QString("%1/%2/").arg(base).arg(i);
         const QDateTime start = QDateTime(QDate(2016, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 10);
-        QFile(folder + "Cam01_ch1_main_" + start.toString("yyyyMMddHHmmss") + "_" +
-              start.addSecs(5).toString("yyyyMMddHHmmss") + ".kvx")
-            .open(QIODevice::WriteOnly);
+        const QByteArray recording = (folder + "Cam01_ch1_main_" + start.toString("yyyyMMddHHmmss") + "_" +
+                                      start.addSecs(5).toString("yyyyMMddHHmmss") + ".kvx")
+                                         .toUtf8();
+        if (::mkdir(folder.toUtf8().constData(), 0755) != 0 && errno != EEXIST)
+            return {};
+        const int fd = ::open(recording.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return {};
+        ::close(fd);
         folders << folder;
     }
+    return folders;
+}
+
+// Settings whose language has no file here (the program falls back to
+// English, a setting changed in this run) that remember the folders.
+void WriteSettingsRemembering(const QString& programDir, const QStringList& folders)
+{
     QDir().mkpath(programDir + "/Config");
     QFile file(programDir + "/Config/config.xml");
     file.open(QIODevice::WriteOnly);
@@ -311,7 +327,6 @@ QStringList WriteSettingsRemembering(const QString& programDir, const QString& f
                        "    </UIConfig>\n</Setting>\n")
                    .arg(folders.isEmpty() ? QString() : folders.join(';') + ';')
                    .toUtf8());
-    return folders;
 }
 
 // The value of a setting of the UIConfig group in the settings file.
@@ -342,10 +357,13 @@ TEST_F(TerminationOfTheProgram, ASignalKeepsTheSettingsOfTheRun)
         int folders;
     } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGHUP, 0}, {SIGTERM, 10000}, {SIGINT, 10000}, {SIGHUP, 10000}};
     const QString programDir = QFileInfo(m_program).path();
+    // Made once for the three signals: the program only reads them.
+    const QStringList many = MakeRememberedFolders(m_root.path() + "/remembered", 10000);
+    ASSERT_EQ(many.size(), 10000);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "signal " << c.signal << ", " << c.folders << " folders");
-        QDir(m_root.path() + "/remembered").removeRecursively();
-        const QStringList folders = WriteSettingsRemembering(programDir, m_root.path() + "/remembered", c.folders);
+        const QStringList folders = many.mid(0, c.folders);
+        WriteSettingsRemembering(programDir, folders);
         QProcess process;
         Start(process, QString(), {});
         QByteArray output;
