@@ -71,6 +71,19 @@ Bytes WithPlantedKeyFrameNamed(Bytes bytes, std::int64_t timeMs)
     return bytes;
 }
 
+// The footer at the end of the file moved behind a hole of hole bytes
+// (sparse: nothing is written) after its first recordsEnd bytes.
+void ApartByAHole(const std::string& path, std::uint64_t recordsEnd, std::uint64_t hole)
+{
+    Bytes footer = ReadFileBytes(path);
+    footer.erase(footer.begin(), footer.begin() + std::ptrdiff_t(recordsEnd));
+    std::filesystem::resize_file(path, recordsEnd + hole);
+    StoreU64(&footer[footer.size() - CKvxIndexFooter::kTrailerSize], recordsEnd + hole);
+    ResealFooter(footer);
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(footer.data()), std::streamsize(footer.size()));
+}
+
 class KvxDamageZoo : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -263,41 +276,88 @@ TEST_F(KvxDamageZoo, BreaksInsideAndDamagedEnds)
     }
 }
 
-// Footers that lie: one claiming more key frames than its records hold is
-// refused (the file is walked); one that leaves key frames out still lets
-// clips and seeks start at the key frames the records name; one that names
-// a key frame planted in a picture is not taken.
+// Footers at the bounds of their checks, and footers that lie: every road
+// agrees with the walk. Honest footers naming more key frames than the
+// sample reads, or groups of pictures over kvx::kMaxGapBytes (walked, not
+// trusted), open and index fully. One claiming more key frames than its
+// records hold, one naming a key frame planted in a picture, and one whose
+// entry that the sample passes over lands on no record are refused (the file
+// is walked); one that leaves key frames out still lets clips and seeks start
+// at the key frames the records name.
 TEST_F(KvxDamageZoo, FootersThatLie)
 {
-    EXPECT_EQ("", RoadsDisagreement(Write(WithFooterEdit(s_recording.file, FooterEdit::MoreThanRecordsHold))));
-    EXPECT_EQ("", RoadsDisagreement(Write(WithFooterEdit(s_recording.file, FooterEdit::InnerLeftOut)), false));
-    EXPECT_EQ("", RoadsDisagreement(Write(WithPlantedKeyFrameNamed(s_recording.file, kPlanStartMs + 100))));
+    const Bytes many = Recording("many.kvx", {2000, 200, 25, 2}).file;
+    ASSERT_GT(200 / 2, int(CKvxIndexFooter::kSampledEntries));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool taken;
+        bool fastPaths = true;
+    };
+    const std::vector<Case> cases = {
+        {"honest, more key frames than the sample", many, true},
+        {"honest, groups over 24 MiB", Recording("wide.kvx", {1u << 20, 50, 25, 25}).file, false},
+        {"more than its records hold", WithFooterEdit(s_recording.file, FooterEdit::MoreThanRecordsHold), false},
+        {"inner key frames left out", WithFooterEdit(s_recording.file, FooterEdit::InnerLeftOut), true, false},
+        {"a planted key frame named", WithPlantedKeyFrameNamed(s_recording.file, kPlanStartMs + 100), false},
+        {"an entry the sample passes over moved", WithFooterEdit(many, FooterEdit::UnsampledMoved), false},
+    };
+    for (const auto& [name, bytes, taken, fastPaths] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = Write(bytes);
+        CKeyFrameIndex fromFooter;
+        std::uint64_t recordsEnd = 0;
+        EXPECT_EQ(taken, CKvxIndexScanner::FooterIndex(path, fromFooter, recordsEnd));
+        EXPECT_EQ("", RoadsDisagreement(path, fastPaths));
+    }
 }
 
 // A footer that lies costs a bounded read before it is refused: a made-up
-// table as long as the records let, found out on a sample of its entries,
-// and one naming a long recording's first key frame alone (its group would
-// be the whole file), refused without a walk; the index then walks once.
+// table as long as the records let, found out on a sample of its entries
+// (also behind a hole of a sparse file, which the open, the index and the
+// lookup do not read), and one naming a long recording's first key frame
+// alone (its group would be the whole file), refused without a walk; the
+// index then walks once. Naming a short recording's first key frame alone,
+// the footer gives the index its one read of the group finds.
 TEST_F(KvxDamageZoo, FootersThatLieCostABoundedRead)
 {
-    const std::vector<std::pair<std::string, Bytes>> cases = {
-        {"as many as the records hold", WithFooterEdit(s_recording.file, FooterEdit::AsManyAsRecordsHold)},
-        {"first key frame alone", WithFooterEdit(s_long.file, FooterEdit::FirstAlone)},
+    const Bytes madeUp = WithFooterEdit(s_recording.file, FooterEdit::AsManyAsRecordsHold);
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::uint64_t hole = 0;  // bytes of a hole before the footer
+        bool taken = false;
     };
-    for (const auto& [name, bytes] : cases) {
+    const std::vector<Case> cases = {
+        {"as many as the records hold", madeUp},
+        {"as many as the records hold, behind a hole", madeUp, 1u << 30},
+        {"first key frame alone", WithFooterEdit(s_long.file, FooterEdit::FirstAlone)},
+        {"first key frame alone, a short recording", WithFooterEdit(s_recording.file, FooterEdit::FirstAlone), 0, true},
+    };
+    for (const auto& [name, bytes, hole, taken] : cases) {
         SCOPED_TRACE(name);
         const std::string path = Write(bytes);
+        if (hole > 0) ApartByAHole(path, s_recording.records.size(), hole);
         const std::uint64_t before = ThreadReadBytes();
         CKeyFrameIndex fromFooter;
         std::uint64_t recordsEnd = 0;
-        EXPECT_FALSE(CKvxIndexScanner::FooterIndex(path, fromFooter, recordsEnd));
-        EXPECT_FALSE(KvxFooterKeyFrames(path, kPlanStartMs, kPlanStartMs + 1000));
-        EXPECT_LT(ThreadReadBytes() - before, 256u << 10);
+        EXPECT_EQ(taken, CKvxIndexScanner::FooterIndex(path, fromFooter, recordsEnd));
+        EXPECT_EQ(taken, KvxFooterKeyFrames(path, kPlanStartMs, kPlanStartMs + 1000).has_value());
+        if (!taken) {
+            EXPECT_LT(ThreadReadBytes() - before, 256u << 10);
+        }
         CKeyFrameIndex index;
         CKeyFrameIndex walked;
+        const std::uint64_t opened = ThreadReadBytes();
+        CKvxMediaSource source(nullptr);
+        ASSERT_TRUE(source.Open(path));
         ASSERT_TRUE(CKvxIndexScanner::Index(path, index));
+        EXPECT_LT(ThreadReadBytes() - opened, bytes.size() + (8u << 20)) << "the open and the index";
         ASSERT_TRUE(CKvxIndexScanner::Scan(path, walked));
         EXPECT_EQ(walked, index);
+        if (taken) {
+            EXPECT_EQ(walked.entries, fromFooter.entries);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Platform/PlayModule/Format/KvxIndexFooter.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
+#include "Platform/PlayModule/Support/FooterEdits.h"
 #include "Platform/PlayModule/Support/KvxReferenceWalk.h"
 #include "Platform/PlayModule/Support/PlannedRecording.h"
 #include "Platform/PlayModule/Support/SampleFolder.h"
@@ -84,6 +85,18 @@ void AppendFooterNamingEveryRecord(const std::string& path, std::uint64_t apart)
     const auto encoded = footer.Encode(bytes.size());
     ASSERT_FALSE(encoded.empty());
     Append(path, encoded);
+}
+
+// Ends the file with a footer naming the key frames the reference walk
+// reads (all, or the first alone): where its records end, or after all its bytes.
+void EndWithWalkedFooter(const std::string& path, bool firstAlone, bool atRecordsEnd)
+{
+    std::vector<std::pair<KvxRecordHeader, std::uint64_t>> records;
+    for (const auto& record : ReferenceWalk(path)) records.emplace_back(record.header, record.position);
+    ASSERT_FALSE(records.empty());
+    const auto& [header, position] = records.back();
+    if (atRecordsEnd) std::filesystem::resize_file(path, position + kvx::kHeaderSize + header.payloadSize);
+    Append(path, FooterAt(records, std::filesystem::file_size(path), firstAlone));
 }
 
 std::int64_t OpenedLengthMs(const std::string& path)
@@ -193,9 +206,20 @@ TEST_F(KvxFastPaths, MinuteFollowedByGigabytesOfZerosIsIndexedAndReadFromABounde
 }
 
 // Every fast path against the reference walk, over recordings cut, resumed,
-// joined, followed by zeros or junk, of pictures from 10 kB to 2 MB.
+// joined, followed by zeros or junk, of pictures from 10 kB to 2 MB; and
+// each ended with a footer naming every key frame the walk reads, or the
+// first alone, so that the index comes by the footer's road where it holds.
 TEST_F(KvxFastPaths, ZooOfRecordingsAgreesWithAFullWalk)
 {
+    const auto withFooters = [](const std::string& path, bool atRecordsEnd) {
+        const std::uint64_t size = std::filesystem::file_size(path);
+        for (const bool firstAlone : {false, true}) {
+            SCOPED_TRACE(firstAlone ? "a footer naming the first key frame alone" : "a footer naming every key frame");
+            std::filesystem::resize_file(path, size);
+            EndWithWalkedFooter(path, firstAlone, atRecordsEnd);
+            EXPECT_EQ("", FastPathDisagreement(path));
+        }
+    };
     const std::string path = m_folder.File("zoo.kvx");
     const std::string other = m_folder.File("other.kvx");
     const std::vector<Plan> plans{{10000, 150, 25, 25, true}, {575000, 12, 5, 4, true}, {2000000, 6, 2, 2}};
@@ -239,12 +263,14 @@ TEST_F(KvxFastPaths, ZooOfRecordingsAgreesWithAFullWalk)
             ASSERT_TRUE(WriteFileBytes(path, bytes));
             damage();
             EXPECT_EQ("", FastPathDisagreement(path));
+            withFooters(path, true);
         }
     }
     SCOPED_TRACE("past 1 GiB");
     ASSERT_TRUE(WriteRecording(path, plans[0]));
     ZerosAfterRecords(path, (std::uint64_t(1) << 30) + 4097);
     EXPECT_EQ("", FastPathDisagreement(path));
+    withFooters(path, false);
 }
 
 // A recording, zeros, then a second one: with zeros just below the bound

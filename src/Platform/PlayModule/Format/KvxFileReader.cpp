@@ -78,9 +78,21 @@ bool CKvxFileReader::ReadHeaderAt(std::uint64_t pos, KvxRecordHeader& out) const
     return m_fd >= 0 && ReadFullyAt(m_fd, bytes, sizeof bytes, pos) && out.Decode(bytes);
 }
 
+// While the parser looks for a marker, a hole of the file (zeros never
+// read) is stepped over; the bytes of a record are read as they are.
+void CKvxFileReader::SkipHole(std::uint64_t end)
+{
+    if (m_parser.PendingBytes() >= kvx::kMarker.size()) return;
+    const std::uint64_t data = DataFrom(m_fd, m_readPos, end);
+    if (data == m_readPos) return;
+    m_parser.SkipAbsent(data - m_readPos);
+    m_readPos = data;
+}
+
 bool CKvxFileReader::ReadMore()
 {
     const std::uint64_t end = std::min(RecordsEnd(), m_readLimit);
+    SkipHole(end);
     if (m_readPos >= end) return false;
     m_chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, end - m_readPos)));
     const ssize_t n = ReadAt(m_fd, m_chunk.data(), m_chunk.size(), m_readPos);

@@ -48,6 +48,7 @@ public:
 
 private:
     bool ReadMore();
+    void SkipHole(std::uint64_t end);
 
     int m_fd = -1;
     std::uint64_t m_readPos = 0;

@@ -93,10 +93,19 @@ std::uint64_t CKvxIndexFooter::EncodedSize() const
 
 bool CKvxIndexFooter::Describes(const Contents& footer) const
 {
+    return DescribesPart(footer) && footer.keyFrames == m_keyFrames;
+}
+
+bool CKvxIndexFooter::DescribesPart(const Contents& footer) const
+{
     const Trailer& trailer = footer.trailer;
-    return m_sound && !m_keyFrames.empty() && m_keyFrames.front().position == 0 &&
-           trailer.tableOffset == m_recordsEnd && footer.keyFrames == m_keyFrames &&
-           trailer.startTimeMs == m_startTimeMs && trailer.endTimeMs == m_endTimeMs;
+    if (!m_sound || m_keyFrames.empty() || m_keyFrames.front().position != 0 || trailer.tableOffset != m_recordsEnd ||
+        trailer.startTimeMs != m_startTimeMs || trailer.endTimeMs != m_endTimeMs)
+        return false;
+    auto noted = m_keyFrames.begin();
+    for (const KeyFrame& named : footer.keyFrames)
+        if ((noted = std::find(noted, m_keyFrames.end(), named)) == m_keyFrames.end()) return false;
+    return true;
 }
 
 std::optional<CKvxIndexFooter::Trailer> CKvxIndexFooter::DecodeTrailer(std::span<const std::uint8_t> last,

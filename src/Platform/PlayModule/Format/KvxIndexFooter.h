@@ -64,6 +64,11 @@ public:
     // the table offset. The watermark check notes every record of a file,
     // the index scanner those the footer names and the last group.
     bool Describes(const Contents& footer) const;
+    // As Describes, but the footer may leave out key frames noted (those of
+    // a group read record by record); it names no other.
+    bool DescribesPart(const Contents& footer) const;
+    // The key frames noted, in file order.
+    const std::vector<KeyFrame>& KeyFrames() const { return m_keyFrames; }
 
     // Whether a footer's key frames stand so far apart (kvx::kMaxGapBytes
     // or more after the one before, after the file's start, or before the

@@ -121,6 +121,15 @@ void CKvxRecordParser::DiscardPending()
     Compact();
 }
 
+void CKvxRecordParser::SkipAbsent(std::uint64_t count)
+{
+    DiscardPending();
+    m_base = Offset() + count;
+    m_buffer.clear();
+    m_pos = 0;
+    m_skipped += count;
+}
+
 void CKvxRecordParser::Reset(std::uint64_t streamOffset)
 {
     m_buffer.clear();

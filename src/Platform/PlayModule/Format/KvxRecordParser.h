@@ -26,6 +26,10 @@ public:
     bool SkipCutOffRecord();
     // Drops every byte not yet handed out (input ended or went idle).
     void DiscardPending();
+    // count bytes that hold no record (a hole of a file) follow those fed:
+    // the bytes kept for a marker are dropped, and they are counted as
+    // skipped without being fed.
+    void SkipAbsent(std::uint64_t count);
     // Forgets everything; the next byte fed sits at streamOffset.
     void Reset(std::uint64_t streamOffset = 0);
     // While more bytes are coming, a record is handed out only once the

@@ -29,9 +29,9 @@ constexpr int kMaxProbeRecords = 4096;
 constexpr std::uint64_t kCancelEvery = 64;
 // Where the records are small, a search for where they end follows this
 // many records, then goes on from the first sound header in a window a
-// stride ahead. A gap of kvx::kMaxGapBytes holds a whole window, which
+// stride ahead, so that a search costs a few reads per stride. A gap of kvx::kMaxGapBytes holds a whole window, which
 // holds no sound header: there the records are followed one by one again.
-constexpr int kHopsPerStride = 16;
+constexpr int kHopsPerStride = 1;
 constexpr std::uint64_t kGapStride = 16u << 20;
 constexpr std::uint64_t kGapWindow = kvx::kMaxGapBytes - kGapStride;
 
@@ -191,7 +191,8 @@ CKvxIndexScanner::KeyFramesNear CKvxIndexScanner::WalkKeyFrames(const CKeyFrameI
 
 // The index in the footer, when its checks hold and it names the records
 // of this file as they are, and its key frames stand close enough that
-// the records cannot end between two of them.
+// the records cannot end between two of them; with the key frames of its
+// last group that it left out, read on the way.
 bool CKvxIndexScanner::ReadFooter(CKeyFrameIndex& out)
 {
     const auto footer = CKvxIndexFooter::ReadFrom(m_fd, m_size);
@@ -206,7 +207,11 @@ bool CKvxIndexScanner::ReadFooter(CKeyFrameIndex& out)
     for (const auto& key : footer->keyFrames) index.entries.push_back({key.timeMs, key.position});
     if (!index.IsSound()) return false;
     AskForFooterRecords(*footer);
-    if (!NamesRecordsRead(*footer)) return false;
+    const auto read = ReadNamedRecords(*footer);
+    if (!read || !read->DescribesPart(*footer)) return false;
+    // Key frames its last group holds that it left out were read: the walk need not read them again.
+    index.entries.clear();
+    for (const auto& key : read->KeyFrames()) index.entries.push_back({key.timeMs, key.position});
     m_end = footer->trailer.tableOffset;
     out = std::move(index);
     return true;
@@ -223,12 +228,14 @@ void CKvxIndexScanner::AskForFooterRecords(const CKvxIndexFooter::Contents& foot
 }
 
 // Reads the records the footer names (its key frames, and the records of
-// the last group up to the table) and judges the footer on them as the
-// watermark check does on all: a footer that leaves out a key frame read,
-// the first included, or whose latest time lies in an earlier group, is
-// not taken (the file is walked); nor one that names a key frame with no
-// marker after it, which the reader may find cut off.
-bool CKvxIndexScanner::NamesRecordsRead(const CKvxIndexFooter::Contents& footer)
+// the last group up to the table) and notes them, to judge the footer on
+// them as the watermark check does on all: a footer that leaves out a key
+// frame read, the first included, or whose latest time lies in an earlier
+// group, does not describe them. Nothing when a key frame named is no key
+// frame with a marker after it (the reader may find it cut off), or the
+// chain of the last group does not reach the table. A last group of small
+// records is read in blocks.
+std::optional<CKvxIndexFooter> CKvxIndexScanner::ReadNamedRecords(const CKvxIndexFooter::Contents& footer)
 {
     CKvxIndexFooter read;
     KvxRecordHeader header;
@@ -237,7 +244,7 @@ bool CKvxIndexScanner::NamesRecordsRead(const CKvxIndexFooter::Contents& footer)
     keys.reserve(footer.keyFrames.size());
     for (std::size_t i = 0; i + 1 < footer.keyFrames.size(); ++i) {
         const std::uint64_t pos = footer.keyFrames[i].position;
-        if (Cancelled(i) || !HeaderAt(pos, header)) return false;
+        if (Cancelled(i) || !HeaderAt(pos, header)) return std::nullopt;
         read.NoteApart(header, pos);
         keys.emplace_back(header, pos + kvx::kHeaderSize + header.payloadSize);
     }
@@ -245,16 +252,17 @@ bool CKvxIndexScanner::NamesRecordsRead(const CKvxIndexFooter::Contents& footer)
     for (const auto& key : keys)
         ::posix_fadvise(m_fd, off_t(key.second), off_t(kvx::kHeaderSize), POSIX_FADV_WILLNEED);
     for (const auto& [key, end] : keys)
-        if (!EndsWhole(key, end, table)) return false;
+        if (!EndsWhole(key, end, table)) return std::nullopt;
     const std::uint64_t lastKey = footer.keyFrames.back().position;
-    std::uint64_t step = 0;
+    std::uint64_t records = 0;
     for (std::uint64_t pos = lastKey; pos < table; pos += kvx::kHeaderSize + header.payloadSize) {
-        if (Cancelled(step++) || table - pos < kvx::kHeaderSize || !HeaderAt(pos, header) ||
+        if (records == kRecordsToJudge) m_blockReads = (pos - lastKey) / records < kSmallRecord;
+        if (Cancelled(records++) || table - pos < kvx::kHeaderSize || !HeaderAt(pos, header) ||
             header.payloadSize > table - pos - kvx::kHeaderSize)
-            return false;
+            return std::nullopt;
         read.NoteApart(header, pos);
     }
-    return read.Describes(footer);
+    return read;
 }
 
 // Whether the record with header that ends at end is whole for the reader
@@ -303,12 +311,12 @@ bool CKvxIndexScanner::HeaderAt(std::uint64_t pos, KvxRecordHeader& header)
 }
 
 // The first sound header that starts in [from, before); its bytes may run
-// past before, up to where the records end.
+// past before, up to where the records end. Holes of the file are not read.
 std::optional<std::uint64_t> CKvxIndexScanner::FindHeaderFrom(std::uint64_t from, std::uint64_t before)
 {
     before = std::min(before, m_end);
     std::vector<std::uint8_t> block(kSearchRead);
-    while (from < before && from + kvx::kHeaderSize <= m_end) {
+    while ((from = DataFrom(m_fd, from, before)) < before && from + kvx::kHeaderSize <= m_end) {
         const ssize_t n = ReadAt(m_fd, block.data(), kSearchRead, from);
         if (n < 4) return std::nullopt;
         const std::size_t starts =

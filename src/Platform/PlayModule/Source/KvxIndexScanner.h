@@ -86,7 +86,7 @@ private:
     explicit CKvxIndexScanner(int fd, std::uint64_t size) : m_fd(fd), m_size(size), m_end(size) {}
     bool ReadFooter(CKeyFrameIndex& out);
     void AskForFooterRecords(const CKvxIndexFooter::Contents& footer) const;
-    bool NamesRecordsRead(const CKvxIndexFooter::Contents& footer);
+    std::optional<CKvxIndexFooter> ReadNamedRecords(const CKvxIndexFooter::Contents& footer);
     void EndAtFooter();
     bool SmallRecords();
     bool Run(CKeyFrameIndex& out, const std::atomic<bool>* cancel, std::uint64_t sliceBytes);

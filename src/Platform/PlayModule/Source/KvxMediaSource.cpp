@@ -32,6 +32,10 @@ constexpr std::uint64_t kTailBytes[] = {192u << 10, 4u << 20};
 constexpr std::uint64_t kHeadBytes = kvx::kMaxGapBytes + kvx::kMaxRecordBytes;
 // Bytes read at least by each probe that searches the last pictures when no tail holds one.
 constexpr std::uint64_t kProbeBytes = 512u << 10;
+// Headers of the footer's last group read at most for the end time (a long
+// group of pictures with its sound); a longer group's end is read from the
+// tail before the footer, as for a file without one.
+constexpr int kMaxGroupHeaders = 256;
 // Records read ahead at most for the next picture's time.
 constexpr std::size_t kMaxRecordsAhead = 64;
 // Before the index is built, the key frame before a position is looked for
@@ -181,23 +185,26 @@ CKvxMediaSource::Probe CKvxMediaSource::ReadLatestVideoTime(std::uint64_t from)
 }
 
 // From the footer's last key frame, the record headers alone up to the
-// footer; false when their chain does not reach it.
-bool CKvxMediaSource::ReadLatestVideoTimeByHeaders(std::uint64_t from)
+// footer: Broken when their chain does not reach it, TooLong when it holds
+// more than kMaxGroupHeaders records.
+CKvxMediaSource::GroupRead CKvxMediaSource::ReadLatestVideoTimeByHeaders(std::uint64_t from)
 {
     const std::uint64_t end = m_reader.RecordsEnd();
     CVideoTimeSpan times;
     KvxRecordHeader header;
-    while (from < end) {
+    for (int records = 0; from < end; ++records) {
+        if (records == kMaxGroupHeaders)
+            return GroupRead::TooLong;
         if (end - from < kvx::kHeaderSize || !m_reader.ReadHeaderAt(from, header) ||
             header.payloadSize > end - from - kvx::kHeaderSize)
-            return false;
+            return GroupRead::Broken;
         if (header.kind == kvx::RecordKind::Video)
             times.Add(header.timeMs);
         m_endHasSound = m_endHasSound || header.kind == kvx::RecordKind::Audio;
         from += kvx::kHeaderSize + header.payloadSize;
     }
     TakeTimes(times);
-    return true;
+    return GroupRead::Whole;
 }
 
 // Widens the file's span by the times read; true when they reach its end.
@@ -212,9 +219,17 @@ bool CKvxMediaSource::TakeTimes(CVideoTimeSpan& times)
     return reachesEnd;
 }
 
+// A footer whose key frames stand close enough that the records cannot end
+// before its table gives the end time from its last group, or from the tail
+// before the table when that group is long; otherwise the records are
+// searched for their end as in a file without a footer.
 void CKvxMediaSource::ReadEndTime()
 {
-    if (const auto lastKey = m_reader.FooterLastKeyFrame(); !lastKey || !ReadLatestVideoTimeByHeaders(*lastKey))
+    const auto lastKey = m_reader.FooterLastKeyFrame();
+    const GroupRead group = lastKey ? ReadLatestVideoTimeByHeaders(*lastKey) : GroupRead::Broken;
+    if (group == GroupRead::TooLong)
+        ReadEndTimeFromTail(m_reader.RecordsEnd());
+    else if (group == GroupRead::Broken)
         ReadEndTimeBefore(m_reader.FileSize());
     // The last frame lasts one frame interval.
     m_endAbsMs += std::int64_t(1000.0 / m_frameRate);

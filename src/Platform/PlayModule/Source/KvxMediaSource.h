@@ -53,7 +53,9 @@ private:
     enum class Probe { Pictures, NoPictures, NoRecord };
     // Latest video time from `from` to the end.
     Probe ReadLatestVideoTime(std::uint64_t from);
-    bool ReadLatestVideoTimeByHeaders(std::uint64_t from);
+    // How a read of the last group's headers went.
+    enum class GroupRead { Whole, TooLong, Broken };
+    GroupRead ReadLatestVideoTimeByHeaders(std::uint64_t from);
     void SearchLastPictures(std::uint64_t end);
     bool PicturesFrom(std::uint64_t from);
     std::uint64_t ProbeBytes() const;

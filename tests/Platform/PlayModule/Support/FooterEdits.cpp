@@ -45,6 +45,17 @@ std::vector<std::uint8_t> WithTable(const std::vector<std::uint8_t>& bytes, std:
     return out;
 }
 
+// The first of count entries that a sample of CKvxIndexFooter::kSampledEntries
+// spread over them (the first and the last among them) passes over.
+std::size_t Unsampled(std::size_t count)
+{
+    const std::size_t last = CKvxIndexFooter::kSampledEntries - 1;
+    std::size_t entry = 1;
+    for (std::size_t k = 1; k <= last && (count - 1) * k / last <= entry; ++k)
+        if ((count - 1) * k / last == entry) ++entry;
+    return entry;
+}
+
 }  // namespace
 
 void ResealFooter(std::vector<std::uint8_t>& bytes)
@@ -119,6 +130,9 @@ std::vector<std::uint8_t> WithFooterEdit(std::vector<std::uint8_t> bytes, Footer
         });
         break;
     }
+    case FooterEdit::UnsampledMoved:
+        AddToU64(bytes.data() + table + Unsampled(count) * kEntry + 8, 48);
+        break;
     case FooterEdit::MadeUpTable: {
         const std::int64_t start = std::int64_t(LoadU64(TrailerOf(bytes) + 16));
         bytes = WithTable(bytes, 10, [start](std::uint32_t i, std::uint8_t* entry) {
@@ -150,6 +164,19 @@ std::vector<std::uint8_t> WithClaimedFrontCut(const std::vector<std::uint8_t>& b
     StoreU64(TrailerOf(out) + 16, std::uint64_t(entries.front().first));
     ResealFooter(out);
     return out;
+}
+
+std::vector<std::uint8_t> FooterAt(const std::vector<std::pair<KvxRecordHeader, std::uint64_t>>& records,
+                                   std::uint64_t tableOffset, bool firstAlone)
+{
+    CKvxIndexFooter footer;
+    for (const auto& [header, position] : records) footer.NoteApart(header, position);
+    const auto& last = records.back();
+    auto bytes = footer.Encode(last.second + kvx::kHeaderSize + last.first.payloadSize);
+    if (firstAlone) bytes = WithFooterEdit(bytes, FooterEdit::FirstAlone);
+    StoreU64(TrailerOf(bytes), tableOffset);
+    ResealFooter(bytes);
+    return bytes;
 }
 
 std::vector<std::uint8_t> WithOwnFooter(std::span<const std::uint8_t> records)

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/PlayModule/Format/KvxRecordHeader.h"
+
 namespace PLAY_MODULE_TEST {
 
 // Changes to the key-frame footer that ends a recording, each left with its
@@ -21,6 +23,7 @@ enum class FooterEdit {
     MoreThanRecordsHold, // a made-up table of one key frame more than 48 bytes each before it hold
     AsManyAsRecordsHold, // a made-up table as long as that bound lets, rising through the records
     FirstAlone,          // the first key frame alone
+    UnsampledMoved,      // one key frame that the footer's sample passes over named 48 bytes further
 };
 
 // bytes end in a footer; other (FromOtherRecording) too.
@@ -33,6 +36,11 @@ std::vector<std::uint8_t> WithFooterEdit(std::vector<std::uint8_t> bytes, Footer
 std::vector<std::uint8_t> WithClaimedFrontCut(const std::vector<std::uint8_t>& bytes, std::uint64_t shift,
                                               std::uint64_t cutOff,
                                               const std::vector<std::pair<std::int64_t, std::uint64_t>>& invented);
+// Bytes of the footer naming the key frames among records (in file order,
+// gaps allowed) that a file holds when its table starts at tableOffset;
+// firstAlone: naming the first key frame alone.
+std::vector<std::uint8_t> FooterAt(const std::vector<std::pair<PLAY_MODULE::KvxRecordHeader, std::uint64_t>>& records,
+                                   std::uint64_t tableOffset, bool firstAlone);
 // The footer at the end of bytes gets the checksum of what it now holds.
 void ResealFooter(std::vector<std::uint8_t>& bytes);
 // Whole records starting at a key frame, ended with the footer of their own
