@@ -272,7 +272,8 @@ void Files3(benchmark::internal::Benchmark* bench)
 BENCHMARK(BM_Open)->Apply(Files3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Index)->Apply(Files3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PageLookup)->Apply(Files3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Stop)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime();
+// A fixed count: each stop waits 20 ms, which manual time leaves out.
+BENCHMARK(BM_Stop)->ArgsProduct({{0, 1, 2}, {0, 1}})->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_FooterRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ProbeOfAFileThatIsNoKvx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
