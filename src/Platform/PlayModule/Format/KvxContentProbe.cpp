@@ -65,9 +65,11 @@ bool LooksLikeKvx(std::span<const std::uint8_t> head)
 
 std::optional<std::uint64_t> FirstSoundHeader(int fd)
 {
-    // Blocks overlap by a header, so a header across two is seen whole.
+    // Blocks overlap by a header, so a header across two is seen whole;
+    // holes of a sparse file are not read.
     std::vector<std::uint8_t> block(kProbeBlock + kvx::kHeaderSize);
-    for (std::uint64_t from = 0; !kvx::PastRecordsEnd(0, from); from += kProbeBlock) {
+    for (std::uint64_t from = DataFrom(fd, 0, kvx::kMaxGapBytes); !kvx::PastRecordsEnd(0, from);
+         from = DataFrom(fd, from + kProbeBlock, kvx::kMaxGapBytes)) {
         const ssize_t n = ReadAt(fd, block.data(), block.size(), from);
         if (n < static_cast<ssize_t>(kvx::kHeaderSize)) return std::nullopt;
         const std::size_t starts = static_cast<std::size_t>(n) - kvx::kHeaderSize + 1;
