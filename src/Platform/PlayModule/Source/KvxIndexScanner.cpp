@@ -29,8 +29,9 @@ constexpr int kMaxProbeRecords = 4096;
 constexpr std::uint64_t kCancelEvery = 64;
 // Where the records are small, a search for where they end follows this
 // many records, then goes on from the first sound header in a window a
-// stride ahead, so that a search costs a few reads per stride. A gap of kvx::kMaxGapBytes holds a whole window, which
-// holds no sound header: there the records are followed one by one again.
+// stride ahead, so that it costs a few reads per stride. A gap of
+// kvx::kMaxGapBytes holds a whole window, which holds no sound header:
+// there the records are followed one by one again.
 constexpr int kHopsPerStride = 1;
 constexpr std::uint64_t kGapStride = 16u << 20;
 constexpr std::uint64_t kGapWindow = kvx::kMaxGapBytes - kGapStride;
@@ -209,7 +210,7 @@ bool CKvxIndexScanner::ReadFooter(CKeyFrameIndex& out)
     AskForFooterRecords(*footer);
     const auto read = ReadNamedRecords(*footer);
     if (!read || !read->DescribesPart(*footer)) return false;
-    // Key frames its last group holds that it left out were read: the walk need not read them again.
+    // Key frames of its last group that it left out were read: no walk reads them again.
     index.entries.clear();
     for (const auto& key : read->KeyFrames()) index.entries.push_back({key.timeMs, key.position});
     m_end = footer->trailer.tableOffset;
