@@ -94,7 +94,7 @@ void BM_SaveLargeSettings(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        config.GetOpenedPaths() = remembered;
+        config.SetOpenedPaths(remembered);
         ::malloc_trim(0);
         const double loaded = BENCH::StatusMiB("VmRSS");
         ResetResidentPeak();

@@ -48,23 +48,21 @@ public:
     {
         fileManager = helpLogic ? helpLogic->GetFileManager() : nullptr;
     }
-    // Held as the window holds them for its preview page, not yet built.
+    // The window's preview page, not yet built, takes them from the index later.
     void FillPreviewPage(SingleFileListP, boost::shared_ptr<std::vector<std::wstring>> paths) override
     {
         listed = paths->size();
-        previewPaths = CMainFrameHelpLogic::HoldPaths(*paths);
     }
     void SetSelectAllCheck(int) override { done = true; }
     void SetFileManager(boost::shared_ptr<CFileManager>&) override {}
     void UpdateOpenedPaths() override {}
     void DeleteCheckedFiles() override {}
-    void OpenDroppedPaths(const std::vector<std::wstring>&) override {}
+    void OpenDroppedPaths(const std::vector<CCompactPath::Folder>&) override {}
 
     boost::shared_ptr<FileListPage> page = boost::make_shared<FileListPage>();
     boost::shared_ptr<CFileManager> fileManager;
     bool done = false;
     std::size_t listed = 0;
-    CMainFrameHelpLogic::HeldPaths previewPaths;
 };
 
 // Before the application object: offscreen unless the environment says.

@@ -1,45 +1,45 @@
-// The start and close with many remembered folders of long names, as the
-// main window does them: the settings load, every folder scanned and the
-// file list filled; then the close's rebuild of the folders from the file
-// index, its save and the list going. The folders are missing or each holds
-// a recording. Counters, in MiB: the settings file, the process's resident
-// size after the start and its peak until then; the close's peak above
-// what the start held; the close's time in seconds, and of it the rebuild's
-// and the save's; the list's items.
-// Size: --folders=18878 (a settings file at its 64 MiB bound; default 300).
-// Run it without sanitizers: their allocator keeps what is freed.
+// The start and close of the program with many remembered folders of long
+// names, missing or each holding a recording, as a user meets them: the
+// program (this build's own) starts on a settings file that remembers them,
+// fills its window's lists, keeps a change (the settings name a language
+// without a file here: the run falls back to English) and is closed by
+// SIGTERM, as a desktop's logout sends it (the settings are saved first, then
+// every window closes as the close button closes it). Counters, in MiB and
+// seconds: the settings file; the program's resident size after the start
+// (goal: at most 3x the file) and its peak until then; the close's peak
+// (sampled every 2 ms) and its time from the signal to the end (goal: 1 s);
+// the folders and the change read back from the file it wrote.
+// Size: --folders=N (default 18878, a settings file at its 64 MiB bound; a
+// smoke run 300).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
-#include <malloc.h>
+#include <signal.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
-#include "Base/MessageLoopIds.h"
-#include "Base/PostTask.h"
-#include "Base/SFConcreteTask.h"
-#include "Base/SFMessageLoopManager.h"
-#include "Base/WorkerLoops.h"
-#include "Common/ConfigManager.h"
-#include "FileListFrame.h"
-#include "Main/ConfigUILogic.h"
-#include "Main/MainFrameHelpLogic.h"
-#include "Main/MainFrameUILogic.h"
+#include "Base/SFDateTime.h"
 #include "Support/BenchRun.h"
 #include "Support/FolderOfRecordings.h"
-#include "Widgets/SFTreeCtrl.h"
 
 namespace {
 
 constexpr std::size_t kNameLength = 3400;
-int g_folders = 300;
+constexpr int kStartLimitMs = 600000;  // a start that never reports is given up
+constexpr int kCloseLimitMs = 60000;
+int g_folders = 0;
 
 // A name component of about kNameLength characters in parts a folder name may have.
 std::string LongPart()
@@ -54,103 +54,135 @@ std::string LongPart()
 void PutRecording(const std::string& folder, int i)
 {
     const std::uint32_t start = SF_SOFT_BASE::CSFDateTime(2016, 1, 1, 0, 0, 0).ToTime() + std::uint32_t(i) * 10;
-    std::filesystem::create_directories(folder);
+    std::filesystem::create_directory(folder);
     std::ofstream(folder + "Cam01_ch1_main_" + BenchSupport::Stamp(start) + "_" + BenchSupport::Stamp(start + 5) +
                   ".kvx");
 }
 
-// A program folder whose settings remember g_folders folders under it,
-// made with a recording each when wanted.
+// A program folder holding a copy of the program and settings that remember
+// g_folders folders under it (made with a recording each when wanted) in a
+// language without a file here.
 std::string MakeProgramFolder(bool makeFolders)
 {
     char pattern[] = "/tmp/lumivex-bench-XXXXXX";
     const std::string folder = ::mkdtemp(pattern);
+    std::filesystem::copy_file(LUMIVEX_PROGRAM, folder + "/lumivex");
     std::filesystem::create_directory(folder + "/Config");
     const std::string base = folder + "/rec" + LongPart();
+    if (makeFolders)
+        std::filesystem::create_directories(base);
     std::ofstream out(folder + "/Config/config.xml");
-    out << "<Setting><UIConfig><OldPath value=\"";
+    out << "<Setting>\n    <UIConfig>\n        <Language value=\"0\" />\n        <OldPath value=\"";
     for (int i = 0; i < g_folders; ++i) {
         const std::string remembered = base + "/" + std::to_string(i) + "/";
         if (makeFolders)
             PutRecording(remembered, i);
         out << remembered << ";";
     }
-    out << "\" /></UIConfig></Setting>";
+    out << "\" />\n    </UIConfig>\n</Setting>\n";
     return folder;
 }
 
-// Until the helper loop has done what was posted to it before, and the GUI
-// loop what that posted back.
-void WaitForScans()
+// A field of the process's status ("VmRSS", "VmHWM"), in MiB; 0 once it is gone.
+double StatusMiBOf(qint64 pid, const char* field)
 {
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    LumivexBase::PostTaskToLoop(LumivexBase::ML_HELPER,
-                                LumivexBase::MakeTask<int>([done] { *done = true; }), __FILE__, __LINE__,
-                                "mark", "WaitForScans");
-    while (!*done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t length = std::strlen(field);
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
+            return std::stod(line.substr(length + 1)) / 1024;
+    return 0;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+void StartProgram(QProcess& program, const std::string& folder)
 {
-    return std::chrono::duration<double>(to - from).count();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains("QT_QPA_PLATFORM"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString home = QString::fromStdString(folder);
+    std::filesystem::create_directory(folder + "/runtime");
+    std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("QT_LOGGING_RULES", "lumivex.main.debug=true");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start(home + "/lumivex", {});
+    program.waitForStarted(kCloseLimitMs);
 }
 
-// Starts the process's resident peak (VmHWM) anew.
-void ResetResidentPeak()
+// Until the program's error output holds text, it ended, or the limit passed
+// (its output then goes to the error output).
+bool WaitForOutput(QProcess& program, const char* text, int limitMs)
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    QByteArray output;
+    const auto start = std::chrono::steady_clock::now();
+    while (!output.contains(text) && program.state() == QProcess::Running &&
+           BENCH::SecondsSince(start) * 1000 < limitMs) {
+        program.waitForReadyRead(100);
+        output += program.readAllStandardError();
+    }
+    if (!output.contains(text))
+        std::fprintf(stderr, "%s\n", output.constData());
+    return output.contains(text);
+}
+
+// The remembered folders and the language in the file the program wrote.
+void ReadBack(const std::string& folder, double& folders, double& changeKept)
+{
+    std::ifstream in(folder + "/Config/config.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string settings = text.str();
+    changeKept = settings.find("<Language value=\"1\"") != std::string::npos ? 1 : 0;
+    const std::size_t list = settings.find("<OldPath value=\"");
+    const std::size_t end = list == std::string::npos ? list : settings.find('"', list + 16);
+    folders = end == std::string::npos ? 0 : double(std::count(settings.begin() + long(list), settings.begin() + long(end), ';'));
 }
 
 void BM_StartAndCloseWithRememberedFolders(benchmark::State& state)
 {
     const std::string folder = MakeProgramFolder(state.range(0) != 0);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    const double fileMiB = double(std::filesystem::file_size("Config/config.xml")) / (1 << 20);
-    ResetResidentPeak();
-    double started = 0, startPeak = 0, closePeak = 0, closeSeconds = 0, rebuildSeconds = 0, saveSeconds = 0;
-    unsigned items = 0;
-    CConfigManager* config = CConfigManager::GetInstance();
+    const double fileMiB = double(std::filesystem::file_size(folder + "/Config/config.xml")) / (1 << 20);
+    double started = 0, startPeak = 0, closePeak = 0, closeSeconds = 0, kept = 0, changeKept = 0;
     for (auto _ : state) {
-        config->Init();
-        auto frame = boost::make_shared<FileListFrame>();
-        frame->page->fileList = CFileListEventImp::Create(frame->page);
-        boost::shared_ptr<CMainFrameUILogic> logic = CMainFrameUILogic::Create(frame);
-        logic->GenerateFileLists(CMainFrameHelpLogic::PackPaths(config->GetOpenedPaths()));
-        WaitForScans();
-        started = BENCH::StatusMiB("VmRSS");
-        startPeak = BENCH::StatusMiB("VmHWM");
-        items = frame->page->fileList->GetTreeCtrl()->GetCount();
-        ResetResidentPeak();
-        const auto closing = std::chrono::steady_clock::now();
-        CConfigUILogic::RebuildOpenedPaths(frame->fileManager);
-        const auto rebuilt = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(config->SaveOpenedPaths());
-        const auto saved = std::chrono::steady_clock::now();
-        logic.reset();
-        frame.reset();
-        WaitForScans();
-        const auto gone = std::chrono::steady_clock::now();
-        closeSeconds = Seconds(closing, gone);
-        rebuildSeconds = Seconds(closing, rebuilt);
-        saveSeconds = Seconds(rebuilt, saved);
-        closePeak = BENCH::StatusMiB("VmHWM") - started;
-        // What the settings hold goes too: the next case starts afresh.
-        std::vector<std::wstring>().swap(config->GetOpenedPaths());
-        std::wstring().swap(config->OldPath);
-        ::malloc_trim(0);
+        QProcess program;
+        StartProgram(program, folder);
+        if (!WaitForOutput(program, "file list answered", kStartLimitMs)) {
+            program.kill();
+            program.waitForFinished(kCloseLimitMs);
+            state.SkipWithError("the program did not fill its lists");
+            break;
+        }
+        // The answer's own memory goes back once the lists are filled.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const qint64 pid = program.processId();
+        started = StatusMiBOf(pid, "VmRSS");
+        startPeak = StatusMiBOf(pid, "VmHWM");
+        std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid_t(pid), SIGTERM);
+        while (program.state() != QProcess::NotRunning && BENCH::SecondsSince(signalled) * 1000 < kCloseLimitMs) {
+            closePeak = std::max(closePeak, StatusMiBOf(pid, "VmHWM"));
+            program.waitForFinished(2);
+        }
+        closeSeconds = BENCH::SecondsSince(signalled);
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(kCloseLimitMs);
+            state.SkipWithError("the program did not end after SIGTERM");
+        }
+        ReadBack(folder, kept, changeKept);
     }
     state.counters["file_MiB"] = fileMiB;
     state.counters["resident_after_start_MiB"] = started;
+    state.counters["resident_goal_MiB"] = 3 * fileMiB;
     state.counters["start_peak_MiB"] = startPeak;
-    state.counters["close_peak_above_start_MiB"] = closePeak;
+    state.counters["close_peak_MiB"] = closePeak;
     state.counters["close_s"] = closeSeconds;
-    state.counters["rebuild_s"] = rebuildSeconds;
-    state.counters["save_s"] = saveSeconds;
-    state.counters["tree_items"] = items;
-    std::filesystem::current_path(previous);
+    state.counters["folders_kept"] = kept;
+    state.counters["change_kept"] = changeKept;
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_StartAndCloseWithRememberedFolders)
@@ -158,6 +190,7 @@ BENCHMARK(BM_StartAndCloseWithRememberedFolders)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 // Takes "--folders=N" out of the arguments.
@@ -178,14 +211,13 @@ void TakeFolderCount(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    UseOffscreenUnlessTold();
-    QApplication app(argc, argv);
-    if (!StartFileListLoops())
-        return 1;
+    QCoreApplication app(argc, argv);
     TakeFolderCount(argc, argv);
+    BENCH::ParseArguments(argc, argv);
+    if (g_folders == 0)
+        g_folders = BENCH::Pick(18878, 300);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    LumivexBase::CSFMessageLoopManager::GetInstance()->ExitMessageLoops();
     return 0;
 }

@@ -141,9 +141,12 @@ void CConfigManager::Init()
     for (auto& item : m_items)
         if (item->stringValue != &OldPath)  // split from the stored text below
             LoadItem(*m_persistent, *item);
-    m_openedPaths = SplitSettingList(m_persistent->ReadUtf8(kUIConfig, L"OldPath"));
+    m_openedPaths.clear();
+    SplitSettingList(m_persistent->ReadUtf8(kUIConfig, L"OldPath"),
+                     [this](std::wstring&& path) { m_openedPaths.push_back(CCompactPath::MakeFolder(path)); });
+    m_openedPaths.shrink_to_fit();
     // The store's document is a few times the file's size: let go of it
-    // once the list holds the folders (Save joins them into OldPath again).
+    // once the list holds the folders.
     const bool unreadable = m_persistent->FileUnreadable();
     m_persistent.reset();
     SplitLists();
@@ -152,6 +155,22 @@ void CConfigManager::Init()
     m_setAsidePath.clear();
     if (unreadable)
         SetAsideUnreadableFile();
+}
+
+const std::vector<std::wstring> CConfigManager::GetOpenedPaths() const
+{
+    std::vector<std::wstring> paths;
+    paths.reserve(m_openedPaths.size());
+    for (const CCompactPath::Folder& folder : m_openedPaths)
+        paths.push_back(CCompactPath::FolderText(folder));
+    return paths;
+}
+
+void CConfigManager::SetOpenedPaths(const std::vector<std::wstring>& paths)
+{
+    m_openedPaths.clear();
+    for (const std::wstring& path : paths)
+        m_openedPaths.push_back(CCompactPath::MakeFolder(path));
 }
 
 void CConfigManager::SetAsideUnreadableFile()
@@ -277,32 +296,18 @@ bool CConfigManager::SaveAtExitUnlessTried(int waitMs)
     return false;
 }
 
-void CConfigManager::JoinOpenedPaths()
-{
-    // Sized once: grown piece by piece, a list near the file's bound is
-    // copied over and over.
-    std::size_t length = 0;
-    for (const auto& path : m_openedPaths)
-        length += StoredSettingTextLength(path, true);
-    OldPath.clear();
-    OldPath.reserve(length);
-    for (const auto& path : m_openedPaths)
-        AppendSettingText(path, OldPath, true);
-}
-
 std::string CConfigManager::BuildReadableText()
 {
     // Written in one pass with room for the list and the other settings;
     // written again, the oldest folders left out, only when past the bound.
     constexpr std::size_t kOtherSettingsRoom = 64 * 1024;
-    const CSettingsDocument document(m_items, &OldPath);
-    std::string text = document.Text(OldPath.size() + kOtherSettingsRoom);
+    const CSettingsDocument document(m_items, &OldPath, &m_openedPaths);
+    std::string text = document.Text(document.ListSizeGuess() + kOtherSettingsRoom);
     while (text.size() > CConfigXMLPersistImp::kMaxSettingsBytes && !m_openedPaths.empty()) {
         const std::size_t over = text.size() - CConfigXMLPersistImp::kMaxSettingsBytes;
         std::string().swap(text);
         DropOldestOpenedPaths(over);
-        JoinOpenedPaths();
-        text = document.Text(OldPath.size() + kOtherSettingsRoom);
+        text = document.Text(document.ListSizeGuess() + kOtherSettingsRoom);
     }
     return text;
 }
@@ -314,7 +319,7 @@ void CConfigManager::DropOldestOpenedPaths(std::size_t bytes)
     std::wstring stored;
     while (dropped < bytes && count < m_openedPaths.size()) {
         stored.clear();
-        AppendSettingText(m_openedPaths[count], stored, true);
+        AppendSettingText(CCompactPath::FolderText(m_openedPaths[count]), stored, true);
         dropped += CSettingsDocument::ValueSize(stored);
         ++count;
     }
@@ -333,7 +338,6 @@ bool CConfigManager::WriteSettingsFile(const std::string& text, std::string& tar
 
 bool CConfigManager::SaveLocked(bool keepForExit)
 {
-    JoinOpenedPaths();
     if (m_keepUnreadableFile)
         return false;
     m_droppedOpenedPaths = 0;

@@ -2,6 +2,7 @@
 
 #include "Common/ConfigItem.h"
 #include "Common/IConfigPersistent.h"
+#include "FileIndex/CompactPath.h"
 
 #include <condition_variable>
 #include <list>
@@ -25,10 +26,10 @@ public:
     // reads "Config/config.xml".
     void SetPersistent(std::shared_ptr<IConfigPersistent> persistent);
     // Registers the program's settings (once), loads every setting, and splits OldPath and
-    // strRecordFormat into their lists (OldPath is then empty until Save). A settings file that cannot be read
+    // strRecordFormat into their lists (OldPath stays empty: the save writes the list). A settings file that cannot be read
     // is renamed aside ("config.xml.bad", or ".bad.2" and on when taken).
     void Init();
-    // Joins the opened paths into OldPath and writes every setting to
+    // Writes every setting, OldPath from the opened paths, to
     // "Config/config.xml" (creating "Config"); false when it was not written.
     // The file stays within what Init reads: opened paths beyond it (past
     // tens of thousands of long folder names) are left out from the first
@@ -67,8 +68,12 @@ public:
                    const std::wstring& defaultValue);
 
     // The folders and files open at the last exit (OldPath split at ";"),
-    // the oldest remembered first.
-    std::vector<std::wstring>& GetOpenedPaths() { return m_openedPaths; }
+    // the oldest remembered first, each held compactly (the list runs to tens
+    // of MB) and shared with the file index's records of that folder.
+    std::vector<CCompactPath::Folder>& GetOpenedFolders() { return m_openedPaths; }
+    // The same as text.
+    const std::vector<std::wstring> GetOpenedPaths() const;
+    void SetOpenedPaths(const std::vector<std::wstring>& paths);
     // The recording extensions (strRecordFormat split at ";", empty entries
     // skipped, each cut to 7 characters and lower-cased). Its address stays
     // the same for the run.
@@ -95,9 +100,6 @@ private:
     void LoadItem(IConfigPersistent& store, ConfigItem& item);
     void SplitLists();
     void SetAsideUnreadableFile();
-    // Joins the opened paths into OldPath, stored as the file holds it
-    // (AppendSettingText).
-    void JoinOpenedPaths();
     // The document text, within the size the loader reads: the oldest
     // opened paths are left out when all of them would not fit.
     std::string BuildReadableText();
@@ -122,7 +124,7 @@ private:
     std::size_t m_droppedOpenedPaths = 0;  // left out by the last save
     std::wstring m_saveNotice;
     std::shared_ptr<IConfigPersistent> m_persistent;
-    std::vector<std::wstring> m_openedPaths;
+    std::vector<CCompactPath::Folder> m_openedPaths;
     std::list<std::wstring> m_recordFormats;
     std::vector<std::unique_ptr<ConfigItem>> m_items;
 };

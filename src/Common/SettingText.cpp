@@ -118,16 +118,23 @@ std::wstring UnescapeSettingText(std::string_view stored)
 std::vector<std::wstring> SplitSettingList(std::string_view stored)
 {
     std::vector<std::wstring> entries;
+    SplitSettingList(stored, [&entries](std::wstring&& entry) {
+        entries.push_back(std::move(entry));
+        entries.back().shrink_to_fit();
+    });
+    return entries;
+}
+
+void SplitSettingList(std::string_view stored, const std::function<void(std::wstring&&)>& take)
+{
     std::string entry;
     for (std::size_t i = 0; i < stored.size();) {
         if (stored[i] == kListEnd) {
-            entries.push_back(SF_SOFT_BASE::Utf8ToWide(entry));
-            entries.back().shrink_to_fit();
+            take(SF_SOFT_BASE::Utf8ToWide(entry));
             entry.clear();
             ++i;
         } else if (stored[i] != kEscape || !TakeEscape(stored, i, entry, true)) {
             entry += stored[i++];
         }
     }
-    return entries;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,3 +23,5 @@ std::wstring EscapeSettingText(std::wstring_view text);
 std::wstring UnescapeSettingText(std::string_view stored);
 // The entries of a stored list; a rest after the last ";" is not taken.
 std::vector<std::wstring> SplitSettingList(std::string_view stored);
+// Hands each entry to take in turn, the list never held whole.
+void SplitSettingList(std::string_view stored, const std::function<void(std::wstring&&)>& take);

@@ -95,9 +95,29 @@ std::string Number(double value)
 }  // namespace
 
 CSettingsDocument::CSettingsDocument(const std::vector<std::unique_ptr<ConfigItem>>& items,
-                                     const std::wstring* storedList)
-    : m_items(items), m_storedList(storedList)
+                                     const std::wstring* listValue, const std::vector<CCompactPath::Folder>* entries)
+    : m_items(items), m_listValue(listValue), m_entries(entries)
 {
+}
+
+std::size_t CSettingsDocument::ListSizeGuess() const
+{
+    std::size_t size = 0;
+    if (m_entries)
+        for (const CCompactPath::Folder& entry : *m_entries)
+            size += (entry ? entry->size() : 0) + 1;
+    return size;
+}
+
+void CSettingsDocument::WriteList(Sink& sink) const
+{
+    // One entry at a time: the list is never held whole as text.
+    std::wstring stored;
+    for (const CCompactPath::Folder& entry : *m_entries) {
+        stored.clear();
+        AppendSettingText(CCompactPath::FolderText(entry), stored, true);
+        sink.PutValue(stored);
+    }
 }
 
 std::size_t CSettingsDocument::Size() const
@@ -147,10 +167,10 @@ void CSettingsDocument::WriteItem(Sink& sink, const ConfigItem& item) const
     auto attribute = [&](const char* name, const std::string& value) {
         sink.Put(std::string(" ") + name + "=\"" + value + "\"");
     };
-    auto text = [&](const char* name, const std::wstring& value, bool stored) {
+    auto text = [&](const char* name, const std::wstring& value, bool list) {
         sink.Put(std::string(" ") + name + "=\"");
-        if (stored)
-            sink.PutValue(value);  // the folder list: never copied
+        if (list)
+            WriteList(sink);
         else
             sink.PutValue(EscapeSettingText(value));
         sink.Put("\"");
@@ -170,7 +190,7 @@ void CSettingsDocument::WriteItem(Sink& sink, const ConfigItem& item) const
         attribute("value", Number(*item.doubleValue));
         attribute("Default", Number(item.doubleDefault));
     } else if (item.stringValue) {
-        text("value", *item.stringValue, item.stringValue == m_storedList);
+        text("value", *item.stringValue, m_entries && item.stringValue == m_listValue);
         text("Default", item.stringDefault, false);
     }
     sink.Put(" />\n");

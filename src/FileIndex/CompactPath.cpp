@@ -100,6 +100,14 @@ CCompactPath::Folder CCompactPath::MakeFolder(std::wstring_view folder)
     return std::make_shared<const std::string>(std::move(bytes));
 }
 
+std::wstring CCompactPath::FolderText(const Folder& folder)
+{
+    std::wstring text;
+    if (folder)
+        DecodeTo(*folder, text);
+    return text;
+}
+
 CCompactPath::CCompactPath(const CCompactPath& other)
     : m_folder(other.m_folder), m_rest(CopyBlock(other.RestBytes()))
 {

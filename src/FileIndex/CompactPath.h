@@ -13,6 +13,8 @@ public:
     // Encoded folder text, shared by the paths that start with it.
     using Folder = std::shared_ptr<const std::string>;
     static Folder MakeFolder(std::wstring_view folder);
+    // The text a folder stands for (empty for none).
+    static std::wstring FolderText(const Folder& folder);
 
     CCompactPath() = default;
     CCompactPath(const CCompactPath& other);
@@ -26,6 +28,8 @@ public:
     void Assign(const Folder& folder, std::wstring_view name);
 
     std::wstring ToWide() const;
+    // The shared folder part (null when the path was assigned whole).
+    const Folder& GetFolder() const { return m_folder; }
     // The decoded path, kept in the object until the path changes.
     const wchar_t* CStr() const;
     bool operator==(const CCompactPath& other) const;

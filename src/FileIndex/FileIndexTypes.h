@@ -73,6 +73,9 @@ public:
     // call writes to the record: for records of the index, hold the lock).
     const wchar_t* GetPath() const { return m_path.CStr(); }
     std::wstring GetPathString() const { return m_path.ToWide(); }
+    // The folder text shared with the other records of its folder (null
+    // for a path stored whole).
+    const CCompactPath::Folder& GetFolder() const { return m_path.GetFolder(); }
     bool HasSamePath(const CFileInfo& other) const { return m_path == other.m_path; }
 
     // Number of the last folder load that met the file.

@@ -72,10 +72,10 @@ bool CFileManager::LoadPath(const wchar_t* pattern, int* noMatch)
 
 void CFileManager::LoadPaths(const std::vector<std::wstring>& patterns, std::vector<int>* noMatch)
 {
-    LoadPaths(patterns.size(), [&patterns](std::size_t i) { return patterns[i]; }, noMatch);
+    LoadPaths(patterns.size(), [&patterns](std::size_t i) { return ListedPattern{patterns[i], nullptr}; }, noMatch);
 }
 
-void CFileManager::LoadPaths(std::size_t count, const std::function<std::wstring(std::size_t)>& patternAt,
+void CFileManager::LoadPaths(std::size_t count, const std::function<ListedPattern(std::size_t)>& listedAt,
                              std::vector<int>* noMatch)
 {
     ++m_loadMark;
@@ -87,7 +87,7 @@ void CFileManager::LoadPaths(std::size_t count, const std::function<std::wstring
     std::set<std::wstring>* listed = mayHaveVanished ? &listedFolders : nullptr;
     std::vector<int> flags(count, 1);
     for (std::size_t i = 0; i < count; ++i)
-        ScanListedFolder(patternAt(i), &flags[i], listed);
+        ScanListedFolder(listedAt(i), &flags[i], listed);
     if (mayHaveVanished && !listedFolders.empty())
         RemoveVanishedFiles(listedFolders);
     m_seenSingles.clear();
@@ -97,12 +97,20 @@ void CFileManager::LoadPaths(std::size_t count, const std::function<std::wstring
         *noMatch = std::move(flags);
 }
 
-void CFileManager::ScanListedFolder(const std::wstring& pattern, int* noMatch, std::set<std::wstring>* listedFolders)
+void CFileManager::ScanListedFolder(const ListedPattern& listed, int* noMatch, std::set<std::wstring>* listedFolders)
 {
     m_folderListed = false;
-    ScanFolder(pattern, std::wstring(), 1, noMatch);
+    const std::wstring folder = listed.pattern.substr(0, listed.pattern.rfind(L'/') + 1);
+    PendingScan scan;
+    if (listed.folder) {
+        scan.folderText = folder;
+        scan.folder = listed.folder;
+    }
+    ScanEntries(listed.pattern, 1, noMatch, scan);
+    AddPendingRecordings(scan);
+    AddPendingSingles(scan);
     if (m_folderListed && listedFolders)
-        listedFolders->insert(pattern.substr(0, pattern.rfind(L'/') + 1));
+        listedFolders->insert(folder);
 }
 
 bool CFileManager::IsEmpty() const

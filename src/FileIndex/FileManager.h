@@ -61,9 +61,15 @@ public:
     // LoadPath for each pattern in turn, the index sorted and reported once at
     // the end. (*noMatch)[i] is pattern i's noMatch.
     void LoadPaths(const std::vector<std::wstring>& patterns, std::vector<int>* noMatch);
-    // LoadPaths over count patterns, each made by patternAt(i) just before
+    // A pattern to load, and the encoded text of the folder it lists when
+    // the caller holds it: the records met directly in that folder share it.
+    struct ListedPattern {
+        std::wstring pattern;
+        CCompactPath::Folder folder;
+    };
+    // LoadPaths over count patterns, each made by listedAt(i) just before
     // its folder is scanned and dropped after.
-    void LoadPaths(std::size_t count, const std::function<std::wstring(std::size_t)>& patternAt,
+    void LoadPaths(std::size_t count, const std::function<ListedPattern(std::size_t)>& listedAt,
                    std::vector<int>* noMatch);
     bool ScanFolder(const std::wstring& pattern, const std::wstring& folderName, int depth, int* noMatch);
     // False when the path is already indexed.
@@ -133,7 +139,7 @@ private:
     void RemoveSingleFile(int fileId);
     // Indexes the pattern's folder; notes the folder (with its "/") in
     // listedFolders (when given) when it could be read to its end.
-    void ScanListedFolder(const std::wstring& pattern, int* noMatch, std::set<std::wstring>* listedFolders);
+    void ScanListedFolder(const ListedPattern& listed, int* noMatch, std::set<std::wstring>* listedFolders);
     // Drops the files directly in one of the folders that the last load did not meet.
     void RemoveVanishedFiles(const std::set<std::wstring>& folders);
     static bool IsInOneOf(const std::wstring& path, const std::set<std::wstring>& folders);

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,72 +18,83 @@
 namespace {
 
 // Folder names run to thousands of characters: hashed on their length and
-// a sample of their characters (the start, the end and evenly between, where
+// a sample of their bytes (the start, the end and evenly between, where
 // folders of one tree differ), compared whole.
 struct SampledFolderHash {
-    std::size_t operator()(std::wstring_view folder) const
+    std::size_t operator()(std::string_view folder) const
     {
         constexpr std::size_t kEnds = 64;
         constexpr std::size_t kBetween = 32;
         if (folder.size() <= 2 * kEnds + kBetween)
-            return std::hash<std::wstring_view>{}(folder);
-        std::wstring sample(folder.substr(0, kEnds));
+            return std::hash<std::string_view>{}(folder);
+        std::string sample(folder.substr(0, kEnds));
         const std::size_t step = (folder.size() - 2 * kEnds) / kBetween;
         for (std::size_t i = 0; i < kBetween; ++i)
             sample += folder[kEnds + i * step];
         sample += folder.substr(folder.size() - kEnds);
-        return std::hash<std::wstring>{}(sample) ^ (folder.size() * std::size_t(0x9E3779B97F4A7C15ull));
+        return std::hash<std::string>{}(sample) ^ (folder.size() * std::size_t(0x9E3779B97F4A7C15ull));
     }
 };
 
-// The folders of the files in the index: those remembered are only marked
-// (the keys look into the settings' list), the others are held once each,
-// in the order met. The list runs to hundreds of MB in wide text at the
-// settings file's bound: no name is copied or looked up twice.
+// The folders of the files in the index, as the encoded texts the records
+// share: those remembered are only marked, the others are held once each,
+// in the order met. No name is decoded or copied: at the settings file's
+// bound the list runs to tens of MB.
 struct OpenFolders {
-    explicit OpenFolders(const std::vector<std::wstring>& remembered) : stillOpen(remembered.size(), false)
+    explicit OpenFolders(const std::vector<CCompactPath::Folder>& remembered) : stillOpen(remembered.size(), false)
     {
         rememberedAt.reserve(remembered.size());
         for (std::size_t i = 0; i < remembered.size(); ++i)
-            rememberedAt.emplace(remembered[i], i);  // the first of equal ones
+            if (remembered[i])
+                rememberedAt.emplace(*remembered[i], i);  // the first of equal ones
     }
 
-    std::unordered_map<std::wstring_view, std::size_t, SampledFolderHash> rememberedAt;
+    std::unordered_map<std::string_view, std::size_t, SampledFolderHash> rememberedAt;
     std::vector<bool> stillOpen;  // by place in the remembered list
-    std::deque<std::wstring> added;  // stays where it is as it grows
-    std::unordered_set<std::wstring_view, SampledFolderHash> addedKnown;
+    std::deque<CCompactPath::Folder> added;
+    std::unordered_set<std::string_view, SampledFolderHash> addedKnown;
+    const std::string* last = nullptr;  // the folder of the record met last
 };
 
-// Marks the folder of the path when it was remembered, else adds it once,
-// in the order first met.
-void AddFolderOf(const std::wstring& path, OpenFolders& folders)
+// Marks the folder when it was remembered, else adds it once, in the order
+// first met.
+void AddFolder(const CCompactPath::Folder& folder, OpenFolders& folders)
 {
-    const std::size_t slash = path.rfind(L'/');
-    if (slash == std::wstring::npos)
-        return;
-    const std::wstring_view folder(path.data(), slash + 1);
-    const auto remembered = folders.rememberedAt.find(folder);
+    if (folder.get() == folders.last)
+        return;  // the records of a folder come one after another
+    folders.last = folder.get();
+    const auto remembered = folders.rememberedAt.find(*folder);
     if (remembered != folders.rememberedAt.end()) {
         folders.stillOpen[remembered->second] = true;
         return;
     }
-    if (folders.addedKnown.count(folder) > 0)
+    if (folders.addedKnown.count(*folder) > 0)
         return;
-    folders.added.emplace_back(folder);
-    folders.addedKnown.insert(folders.added.back());
+    folders.added.push_back(folder);
+    folders.addedKnown.insert(*folders.added.back());
+}
+
+// The same for a path held whole (its folder is encoded here).
+void AddFolderOf(const std::wstring& path, OpenFolders& folders)
+{
+    const std::size_t slash = path.rfind(L'/');
+    if (slash != std::wstring::npos)
+        AddFolder(CCompactPath::MakeFolder(std::wstring_view(path.data(), slash + 1)), folders);
 }
 
 // The folders still open, those remembered before first in their order,
-// then the ones opened since: the oldest lead. Each is moved, never copied.
-std::vector<std::wstring> RememberedFirst(std::vector<std::wstring>& remembered, OpenFolders& folders)
+// then the ones opened since: the oldest lead.
+std::vector<CCompactPath::Folder> RememberedFirst(std::vector<CCompactPath::Folder>& remembered,
+                                                  OpenFolders& folders)
 {
-    folders.rememberedAt.clear();  // its keys look into the names moved below
-    std::vector<std::wstring> ordered;
+    folders.rememberedAt.clear();  // its keys look into the texts moved below
+    folders.addedKnown.clear();
+    std::vector<CCompactPath::Folder> ordered;
     ordered.reserve(folders.added.size() + remembered.size());
     for (std::size_t i = 0; i < remembered.size(); ++i)
         if (folders.stillOpen[i])
             ordered.push_back(std::move(remembered[i]));
-    for (std::wstring& folder : folders.added)
+    for (CCompactPath::Folder& folder : folders.added)
         ordered.push_back(std::move(folder));
     return ordered;
 }
@@ -97,8 +109,12 @@ void CollectGroupFileFolders(CFileManager& manager, OpenFolders& folders)
     for (const auto& group : index->groups)
         for (const auto& day : group.second->days)
             for (const auto& channel : *day.second)
-                for (const auto& file : channel.second->files)
-                    AddFolderOf(file.second->GetPathString(), folders);
+                for (const auto& file : channel.second->files) {
+                    if (file.second->GetFolder())
+                        AddFolder(file.second->GetFolder(), folders);
+                    else
+                        AddFolderOf(file.second->GetPathString(), folders);
+                }
 }
 
 // Adds the folders of the single files.
@@ -136,11 +152,11 @@ void CConfigUILogic::RebuildOpenedPaths(const boost::shared_ptr<CFileManager>& m
     // remembered from the last one stay.
     if (!manager)
         return;
-    std::vector<std::wstring>& remembered = CConfigManager::GetInstance()->GetOpenedPaths();
+    std::vector<CCompactPath::Folder>& remembered = CConfigManager::GetInstance()->GetOpenedFolders();
     OpenFolders folders(remembered);
     CollectGroupFileFolders(*manager, folders);
     CollectSingleFileFolders(*manager, folders);
-    std::vector<std::wstring> ordered = RememberedFirst(remembered, folders);
+    std::vector<CCompactPath::Folder> ordered = RememberedFirst(remembered, folders);
     remembered.swap(ordered);
 }
 

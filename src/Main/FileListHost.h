@@ -43,6 +43,7 @@ public:
     virtual void UpdateOpenedPaths() = 0;
     // Tab bar: removes every checked file from the lists and the index.
     virtual void DeleteCheckedFiles() = 0;
-    // Opens the paths as the main frame's file drop does, in one build.
-    virtual void OpenDroppedPaths(const std::vector<std::wstring>& paths) = 0;
+    // Opens the paths (held as CCompactPath folders) as the main frame's
+    // file drop does, in one build.
+    virtual void OpenDroppedPaths(const std::vector<CCompactPath::Folder>& paths) = 0;
 };

@@ -222,7 +222,7 @@ void CMainFrameEventImp::PlaceBuiltPage(CSFView* view) const
 void CMainFrameEventImp::OpenInitialFiles()
 {
     if (m_commandLineFile.empty()) {
-        OpenDroppedPaths(CConfigManager::GetInstance()->GetOpenedPaths());
+        OpenDroppedPaths(CConfigManager::GetInstance()->GetOpenedFolders());
         return;
     }
     const std::wstring path = MakeCommandLinePath(m_commandLineFile);
@@ -474,6 +474,9 @@ void CMainFrameEventImp::FillExportPage(boost::shared_ptr<CMainFrameHelpLogic>& 
         page.FillFileTree(groups);
         page.AddFiles(singles);
     });
+    // The preview page, when built, takes its paths from the index.
+    if (helpLogic)
+        m_fileManager = helpLogic->GetFileManager();
     // The folders kept at exit come from the file index also while the
     // export page, which asks for it, is not built.
     if (!m_exportView.Built() && helpLogic) {
@@ -489,8 +492,17 @@ void CMainFrameEventImp::FillPreviewPage(boost::shared_ptr<std::list<_SINGLE_FIL
         m_previewPage.Post([singles, paths](CPreviewPageEventImp& page) { page.SetFiles(singles, paths); });
         return;
     }
-    // Held until the page is built: the files of many remembered folders
-    // run to hundreds of MB as wide text.
+    // Taken from the file index when the page is built: the files of many
+    // remembered folders run to hundreds of MB as wide text, and the index
+    // holds them already.
+    if (boost::shared_ptr<CFileManager> index = m_fileManager.lock()) {
+        const boost::weak_ptr<CFileManager> indexOfNow = index;
+        m_previewPage.Post([singles, indexOfNow](CPreviewPageEventImp& page) {
+            page.SetFiles(singles, CMainFrameHelpLogic::GroupFilePaths(indexOfNow.lock()));
+        });
+        return;
+    }
+    // Held until then without an index.
     const CMainFrameHelpLogic::HeldPaths held = CMainFrameHelpLogic::HoldPaths(*paths);
     m_previewPage.Post([singles, held](CPreviewPageEventImp& page) {
         page.SetFiles(singles, CMainFrameHelpLogic::WidenPaths(*held));
@@ -522,11 +534,11 @@ void CMainFrameEventImp::DeleteCheckedFiles()
         m_tabBar->OnSFBtnDelete();
 }
 
-void CMainFrameEventImp::OpenDroppedPaths(const std::vector<std::wstring>& paths)
+void CMainFrameEventImp::OpenDroppedPaths(const std::vector<CCompactPath::Folder>& paths)
 {
     if (!m_fileLogic || paths.empty())
         return;
-    m_fileLogic->SetDropFiles(boost::make_shared<std::wstring>(paths.back()));
+    m_fileLogic->SetDropFiles(boost::make_shared<std::wstring>(CCompactPath::FolderText(paths.back())));
     m_fileLogic->GenerateFileLists(CMainFrameHelpLogic::PackPaths(paths));
 }
 

@@ -92,16 +92,21 @@ std::wstring CMainFrameHelpLogic::MakeScanPattern(const std::wstring& path)
 void CMainFrameHelpLogic::Task_BuildFileList(boost::shared_ptr<std::wstring> path)
 {
     if (path)
-        BuildFileLists(1, [&path](std::size_t) { return MakeScanPattern(*path); });
+        BuildFileLists(1, [&path](std::size_t) { return CFileManager::ListedPattern{MakeScanPattern(*path), nullptr}; });
 }
 
-boost::shared_ptr<std::vector<std::string>> CMainFrameHelpLogic::PackPaths(const std::vector<std::wstring>& paths)
+CMainFrameHelpLogic::PackedPaths CMainFrameHelpLogic::PackPaths(const std::vector<std::wstring>& paths)
 {
-    auto packed = boost::make_shared<std::vector<std::string>>();
+    auto packed = boost::make_shared<std::vector<CCompactPath::Folder>>();
     packed->reserve(paths.size());
     for (const std::wstring& path : paths)
-        packed->push_back(SF_SOFT_BASE::WideToUtf8(path));
+        packed->push_back(CCompactPath::MakeFolder(path));
     return packed;
+}
+
+CMainFrameHelpLogic::PackedPaths CMainFrameHelpLogic::PackPaths(const std::vector<CCompactPath::Folder>& paths)
+{
+    return boost::make_shared<std::vector<CCompactPath::Folder>>(paths);
 }
 
 CMainFrameHelpLogic::HeldPaths CMainFrameHelpLogic::HoldPaths(const std::vector<std::wstring>& paths)
@@ -121,24 +126,41 @@ boost::shared_ptr<std::vector<std::wstring>> CMainFrameHelpLogic::WidenPaths(con
     return paths;
 }
 
-void CMainFrameHelpLogic::Task_BuildFileLists(boost::shared_ptr<std::vector<std::string>> paths)
+boost::shared_ptr<std::vector<std::wstring>> CMainFrameHelpLogic::GroupFilePaths(
+    const boost::shared_ptr<CFileManager>& index)
+{
+    auto paths = boost::make_shared<std::vector<std::wstring>>();
+    std::list<_GROUP_FILE_INFO> groups;
+    if (index)
+        index->GetGroupFileList(&groups, paths.get());
+    return paths;
+}
+
+void CMainFrameHelpLogic::Task_BuildFileLists(PackedPaths paths)
 {
     if (!paths || paths->empty())
         return;
-    // Each pattern is made when its folder is scanned.
+    // Each pattern is made when its folder is scanned; a folder's own text
+    // is shared by its records.
     BuildFileLists(paths->size(), [&paths](std::size_t i) {
-        return MakeScanPattern(SF_SOFT_BASE::Utf8ToWide((*paths)[i]));
+        const CCompactPath::Folder& folder = (*paths)[i];
+        const std::wstring path = CCompactPath::FolderText(folder);
+        CFileManager::ListedPattern listed{MakeScanPattern(path), nullptr};
+        if (!path.empty() && path.back() == L'/' && listed.pattern == path + L"*.*")
+            listed.folder = folder;
+        return listed;
     });
     // What the list and the scan held goes back to the system (the posted
     // task keeps the pointer until it is destroyed).
-    std::vector<std::string>().swap(*paths);
+    std::vector<CCompactPath::Folder>().swap(*paths);
     SF_SOFT_BASE::CSFSystem::GiveBackFreedMemory();
 }
 
-void CMainFrameHelpLogic::BuildFileLists(std::size_t count, const std::function<std::wstring(std::size_t)>& patternAt)
+void CMainFrameHelpLogic::BuildFileLists(std::size_t count,
+                                         const std::function<CFileManager::ListedPattern(std::size_t)>& listedAt)
 {
     std::vector<int> noMatches;
-    m_fileManager->LoadPaths(count, patternAt, &noMatches);
+    m_fileManager->LoadPaths(count, listedAt, &noMatches);
     const int emptyFolders = int(std::count(noMatches.begin(), noMatches.end(), 1));
     const int noMatch = emptyFolders == int(noMatches.size()) ? 1 : 0;
 

@@ -12,10 +12,10 @@
 
 #include "FileIndex/CompactPath.h"
 #include "FileIndex/FileIndexTypes.h"
+#include "FileIndex/FileManager.h"
 #include "FileIndex/FileManagerListener.h"
 #include "PageServices/FileIndexService.h"
 
-class CFileManager;
 class IFileManagerQuery;
 class IMainFrameHelpListener;
 
@@ -33,18 +33,24 @@ public:
     // Loads the folder of the path (a folder, or a file whose whole folder is
     // loaded) and answers with the whole index.
     void Task_BuildFileList(boost::shared_ptr<std::wstring> path);
-    // Loads the folders of every path (in UTF-8, see PackPaths) in turn and
-    // answers once; the list is the task's own and is emptied after.
-    void Task_BuildFileLists(boost::shared_ptr<std::vector<std::string>> paths);
-    // The paths as Task_BuildFileLists takes them: UTF-8, the file system's
-    // own form and a quarter of the wide one (the remembered folders can be
-    // tens of thousands of long names).
-    static boost::shared_ptr<std::vector<std::string>> PackPaths(const std::vector<std::wstring>& paths);
+    // The paths as Task_BuildFileLists takes them: encoded compactly (the
+    // remembered folders can be tens of thousands of long names), a folder's
+    // text then shared by the records listed in it.
+    using PackedPaths = boost::shared_ptr<std::vector<CCompactPath::Folder>>;
+    // Loads the folders of every path in turn and answers once; the list is
+    // the task's own and is emptied after.
+    void Task_BuildFileLists(PackedPaths paths);
+    static PackedPaths PackPaths(const std::vector<std::wstring>& paths);
+    // The same texts, shared.
+    static PackedPaths PackPaths(const std::vector<CCompactPath::Folder>& paths);
     // Paths held for a page not built yet, in a quarter of the room of wide
     // text and without loss; Widen gives them back as they were.
     using HeldPaths = std::shared_ptr<const std::vector<CCompactPath>>;
     static HeldPaths HoldPaths(const std::vector<std::wstring>& paths);
     static boost::shared_ptr<std::vector<std::wstring>> WidenPaths(const std::vector<CCompactPath>& held);
+    // The paths of the recordings in the index, as an answer of
+    // Task_BuildFileLists lists them (none without an index).
+    static boost::shared_ptr<std::vector<std::wstring>> GroupFilePaths(const boost::shared_ptr<CFileManager>& index);
     // Looks up the files of a single-file id, or of a group day limited to the
     // channels of a non-empty filter; answers the reply target when any
     // were found.
@@ -73,8 +79,8 @@ private:
     void CollectFiles(QUERY_FILEPATH_TYPE type, int key, const std::wstring& group,
                       const std::map<int, void*>* channelFilter, int window,
                       std::list<_QUERY_FILE_INFO>& files);
-    // One load of count folders, pattern i made by patternAt(i); one answer.
-    void BuildFileLists(std::size_t count, const std::function<std::wstring(std::size_t)>& patternAt);
+    // One load of count folders, pattern i made by listedAt(i); one answer.
+    void BuildFileLists(std::size_t count, const std::function<CFileManager::ListedPattern(std::size_t)>& listedAt);
     static void SetNameTimes(const CFileInfo& record, _QUERY_FILE_INFO& file);
 
     boost::weak_ptr<IMainFrameHelpListener> m_owner;

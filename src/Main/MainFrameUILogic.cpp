@@ -102,7 +102,7 @@ void CMainFrameUILogic::GenerateFileList(boost::shared_ptr<std::wstring> path)
                                 "CMainFrameUILogic::GenerateFileList");
 }
 
-void CMainFrameUILogic::GenerateFileLists(boost::shared_ptr<std::vector<std::string>> paths)
+void CMainFrameUILogic::GenerateFileLists(CMainFrameHelpLogic::PackedPaths paths)
 {
     LumivexBase::PostTaskToLoop(LumivexBase::ML_HELPER,
                                 LumivexBase::MakeTask(&CMainFrameHelpLogic::Task_BuildFileLists, m_helpLogic, paths),
@@ -115,6 +115,7 @@ void CMainFrameUILogic::Task_GenerateFileList_Ret(boost::shared_ptr<std::list<_G
                                                   boost::shared_ptr<std::vector<std::wstring>> paths, int noMatch,
                                                   int emptyFolders)
 {
+    qCDebug(lcMain, "file list answered");
     if (emptyFolders != 0)
         Notify(L"No Video Files Found!");
     boost::shared_ptr<IFileListHost> owner = m_owner.lock();
@@ -355,5 +356,5 @@ void CMainFrameUILogic::ReloadFiles()
     if (fileList && fileList->GetTreeCtrl())
         fileList->GetTreeCtrl()->SetAllItemCheck(1);
     owner->DeleteCheckedFiles();
-    owner->OpenDroppedPaths(CConfigManager::GetInstance()->GetOpenedPaths());
+    owner->OpenDroppedPaths(CConfigManager::GetInstance()->GetOpenedFolders());
 }

@@ -58,10 +58,10 @@ TEST_F(SettingsTest, SaveOnFreshFolderWritesEveryKeyInOrder)
 {
     CConfigManager config;
     config.Init();
-    config.GetOpenedPaths() = {L"/rec/a", L"/rec/b"};
+    config.SetOpenedPaths({L"/rec/a", L"/rec/b"});
     config.Language = 2;
     ASSERT_TRUE(config.Save());
-    EXPECT_EQ(config.OldPath, L"/rec/a;/rec/b;");
+    EXPECT_NE(ReadFile("Config/config.xml").find("<OldPath value=\"/rec/a;/rec/b;\""), std::string::npos);
 
     TiXmlDocument document;
     ASSERT_TRUE(document.LoadFile("Config/config.xml"));
@@ -101,7 +101,7 @@ TEST_F(SettingsTest, SavedSettingsLoadBack)
         config.SnapPath = L"/snaps/ü/";
         config.VerticalSyn = true;
         config.VideoLayout = 150;
-        config.GetOpenedPaths() = {L"/x"};
+        config.SetOpenedPaths({L"/x"});
         ASSERT_TRUE(config.Save());
     }
     CConfigManager config;
@@ -151,13 +151,11 @@ TEST_F(SettingsTest, TheSaveAtExitNeverWritesTheListTheCloseIsRebuilding)
     CConfigManager config;
     config.Init();
     ASSERT_EQ(config.GetOpenedPaths(), remembered);
-    std::vector<std::wstring> rebuilding;
-    rebuilding.swap(config.GetOpenedPaths());
-    config.GetOpenedPaths().push_back(L"/rec/a/");
+    config.SetOpenedPaths({L"/rec/a/"});
     EXPECT_FALSE(std::async(std::launch::async, [&] { return config.SaveAtExitUnlessTried(20); }).get());
     EXPECT_EQ(savedFolders(), remembered);
 
-    config.GetOpenedPaths() = {L"/rec/a/", L"/rec/b/", L"/rec/c/", L"/rec/d/"};
+    config.SetOpenedPaths({L"/rec/a/", L"/rec/b/", L"/rec/c/", L"/rec/d/"});
     ASSERT_TRUE(config.SaveOpenedPaths());
     EXPECT_FALSE(std::async(std::launch::async, [&] { return config.SaveAtExitUnlessTried(20); }).get());
     EXPECT_EQ(savedFolders().size(), 4u);
@@ -173,7 +171,7 @@ TEST_F(SettingsTest, TheSaveAtExitWaitsForTheSaveUnderWay)
     config.Init();
     config.BeginExitSave();
     auto late = std::async(std::launch::async, [&] { return config.SaveAtExitUnlessTried(600000); });
-    config.GetOpenedPaths() = {L"/rec/a/", L"/rec/b/"};
+    config.SetOpenedPaths({L"/rec/a/", L"/rec/b/"});
     ASSERT_TRUE(config.SaveOpenedPaths());
     EXPECT_FALSE(late.get());
     CConfigManager written;
@@ -192,7 +190,7 @@ TEST_F(SettingsTest, ManyLongOpenedPathsComeBackWhole)
         CConfigManager config;
         config.Init();
         config.VideoLayout = 150;
-        config.GetOpenedPaths() = paths;
+        config.SetOpenedPaths(paths);
         ASSERT_TRUE(config.Save());
     }
     ASSERT_GT(std::filesystem::file_size(m_dir.File("Config/config.xml")), kMaxXmlBytes);
@@ -216,7 +214,7 @@ TEST_F(SettingsTest, OpenedPathsBeyondWhatLoadsLeaveOutTheOldest)
         CConfigManager config;
         config.Init();
         config.VideoLayout = 150;
-        config.GetOpenedPaths() = paths;
+        config.SetOpenedPaths(paths);
         testing::internal::CaptureStderr();
         ASSERT_TRUE(config.Save());
         EXPECT_NE(testing::internal::GetCapturedStderr().find("oldest remembered folders were left out"),
@@ -244,7 +242,7 @@ TEST_F(SettingsTest, OpenedPathsComeBackAsTheyWere)
     {
         CConfigManager config;
         config.Init();
-        config.GetOpenedPaths() = paths;
+        config.SetOpenedPaths(paths);
         ASSERT_TRUE(config.Save());
     }
     CConfigManager config;
@@ -269,7 +267,7 @@ TEST_F(SettingsTest, AFailedSaveKeepsTheOldFileAndSaysWhy)
     WriteSettings(old);
     CConfigManager config;
     config.Init();
-    config.GetOpenedPaths() = {L"/rec/" + std::wstring(1000, L'a')};
+    config.SetOpenedPaths({L"/rec/" + std::wstring(1000, L'a')});
     struct rlimit limit {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const struct rlimit small {512, limit.rlim_max};
@@ -331,7 +329,7 @@ TEST_F(SettingsTest, FolderNamesThatAreNotUtf8ComeBackExactFromValidText)
     {
         CConfigManager config;
         config.Init();
-        config.GetOpenedPaths() = paths;
+        config.SetOpenedPaths(paths);
         config.SnapPath = snaps;
         config.VideoPath = L"/video\\";
         ASSERT_TRUE(config.Save());

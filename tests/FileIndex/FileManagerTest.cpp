@@ -280,6 +280,35 @@ TEST_F(RecordingFolder, LoadingSeveralFoldersIsOneLoadOfEach)
     EXPECT_EQ(several.FindChannelMap(L"Cam01", kDay1)->count(MakeChannelKey(6, 0)), 0u);
 }
 
+// The records met directly in a listed folder share the folder's text that
+// the caller holds (the remembered folders' list), or one made for them.
+TEST_F(RecordingFolder, TheRecordsOfAListedFolderShareTheFolderTextTheCallerHolds)
+{
+    const CCompactPath::Folder held = CCompactPath::MakeFolder(folder.WidePath() + L"/");
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "text given" : "no text given");
+        RecordingListener listener;
+        CFileManager manager(&listener, &formats);
+        std::vector<int> noMatches;
+        manager.LoadPaths(1, [&](std::size_t) {
+            return CFileManager::ListedPattern{folder.Pattern(), given ? held : nullptr};
+        }, &noMatches);
+        std::set<const std::string*> folders;
+        SF_SOFT_BASE::CSFAutoMutexLock lock(manager.GetLock());
+        for (const auto& group : manager.GetFileIndex()->groups)
+            for (const auto& day : group.second->days)
+                for (const auto& channel : *day.second)
+                    for (const auto& file : channel.second->files)
+                        if (file.second->GetPathString().rfind(L'/') == folder.WidePath().size()) {
+                            ASSERT_TRUE(file.second->GetFolder());
+                            EXPECT_EQ(*file.second->GetFolder(), *held);
+                            folders.insert(file.second->GetFolder().get());
+                        }
+        EXPECT_EQ(folders.size(), 1u);
+        EXPECT_EQ(folders.count(held.get()), given ? 1u : 0u);
+    }
+}
+
 // A second copy of a recording (same name, other folder) is the one listed.
 TEST(FileManagerTest, TheCopyOpenedLastIsListedForADuplicateStart)
 {

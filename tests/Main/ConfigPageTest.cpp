@@ -139,9 +139,13 @@ TEST(ConfigOpenedPaths, RememberedFoldersLeadThoseAddedSince)
     auto manager = boost::make_shared<CFileManager>(nullptr);
     for (const wchar_t* path : {L"/rec/new/x.avi", L"/rec/b/x.avi", L"/rec/a/x.avi", L"/rec/a/y.avi"})
         manager->AddSingleFile(path);
-    std::vector<std::wstring>& opened = CConfigManager::GetInstance()->GetOpenedPaths();
-    opened = {L"/rec/a/", L"/rec/gone/", L"/rec/b/", L"/rec/a/"};
+    CConfigManager* settings = CConfigManager::GetInstance();
+    settings->SetOpenedPaths({L"/rec/a/", L"/rec/gone/", L"/rec/b/", L"/rec/a/"});
+    const std::vector<CCompactPath::Folder> before = settings->GetOpenedFolders();
     CConfigUILogic::RebuildOpenedPaths(manager);
-    EXPECT_EQ(opened, (std::vector<std::wstring>{L"/rec/a/", L"/rec/b/", L"/rec/new/"}));
-    opened.clear();
+    EXPECT_EQ(settings->GetOpenedPaths(), (std::vector<std::wstring>{L"/rec/a/", L"/rec/b/", L"/rec/new/"}));
+    // The remembered texts are kept as they were, never copied.
+    EXPECT_EQ(settings->GetOpenedFolders()[0], before[0]);
+    EXPECT_EQ(settings->GetOpenedFolders()[1], before[2]);
+    settings->SetOpenedPaths({});
 }

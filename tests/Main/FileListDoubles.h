@@ -123,9 +123,10 @@ public:
     }
     void UpdateOpenedPaths() override { calls.push_back("openedpaths"); }
     void DeleteCheckedFiles() override { calls.push_back("delete"); }
-    void OpenDroppedPaths(const std::vector<std::wstring>& paths) override
+    void OpenDroppedPaths(const std::vector<CCompactPath::Folder>& paths) override
     {
-        opened.insert(opened.end(), paths.begin(), paths.end());
+        for (const CCompactPath::Folder& path : paths)
+            opened.push_back(CCompactPath::FolderText(path));
     }
 
     static std::string Sizes(const GroupFileListP& groups, const SingleFileListP& singles)

@@ -186,7 +186,7 @@ TEST_F(FileListPlayTest, ReopeningShowsTheFolderAsItIsNow)
 
 TEST_F(FileListPlayTest, ReloadClosesDropsTheCheckedFilesAndReopensTheRememberedPaths)
 {
-    CConfigManager::GetInstance()->GetOpenedPaths() = {L"/a/", L"/b/"};
+    CConfigManager::GetInstance()->SetOpenedPaths({L"/a/", L"/b/"});
     prompt.answer = 1;
     auto files = boost::make_shared<std::list<_QUERY_FILE_INFO>>(1);
     files->front().path = W(folder.File("gone.kvx"));
@@ -194,7 +194,7 @@ TEST_F(FileListPlayTest, ReloadClosesDropsTheCheckedFilesAndReopensTheRemembered
     EXPECT_EQ(page().calls, (std::vector<std::string>{"close:0,-1"}));
     EXPECT_EQ(frame->calls, (std::vector<std::string>{"openedpaths", "delete"}));
     EXPECT_EQ(frame->opened, (std::vector<std::wstring>{L"/a/", L"/b/"}));
-    CConfigManager::GetInstance()->GetOpenedPaths().clear();
+    CConfigManager::GetInstance()->SetOpenedPaths({});
 }
 
 TEST_F(FileListPlayTest, DoubleClicksPlayAChannelASingleFileOrTheCheckedChannelsOfADay)

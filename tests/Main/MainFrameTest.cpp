@@ -300,7 +300,7 @@ TEST_F(MainFrameTest, FullScreenOnlyFromThePlayWindow)
 
 TEST_F(MainFrameTest, ClosingSavesFoldersAndWaitsForThePages)
 {
-    CConfigManager::GetInstance()->GetOpenedPaths() = {L"/rec/a/"};
+    CConfigManager::GetInstance()->SetOpenedPaths({L"/rec/a/"});
     m_frame->GetConfigView()->SelectChanged(CConfigViewEventImp::kSnapFormatCombo, 1);
     m_frame->SetCloseGracePeriod(0);
     m_frame->Task_OnCloseSuccess(CMainFrameEventImp::kExportPage);
@@ -308,20 +308,22 @@ TEST_F(MainFrameTest, ClosingSavesFoldersAndWaitsForThePages)
     EXPECT_EQ(m_frame->IsClosing(), 1);
     EXPECT_FALSE(m_frame->GetMainWindow()->IsDlgVisible());
     // Without a file index (nothing opened this run) the remembered folders are kept.
-    EXPECT_EQ(CConfigManager::GetInstance()->OldPath, L"/rec/a/;");
+    EXPECT_EQ(CConfigManager::GetInstance()->GetOpenedPaths(), std::vector<std::wstring>{L"/rec/a/"});
+    EXPECT_NE(ReadFile(m_folder.File("Config/config.xml")).find("<OldPath value=\"/rec/a/;\""), std::string::npos);
     EXPECT_NE(ReadFile(m_folder.File("Config/config.xml")).find("<SnapFormat value=\"1\""), std::string::npos);
     EXPECT_EQ(m_frame->Dlg_Close(), 0);
 }
 
 TEST_F(MainFrameTest, ClosingRemembersTheFoldersOfTheFileIndexAlsoWhenTheSettingsPageWasNeverShown)
 {
-    CConfigManager::GetInstance()->GetOpenedPaths() = {L"/rec/a/"};
+    CConfigManager::GetInstance()->SetOpenedPaths({L"/rec/a/"});
     auto manager = boost::make_shared<CFileManager>(nullptr);
     ASSERT_TRUE(manager->AddSingleFile(L"/rec/b/single.kvx"));
     m_frame->SetFileManager(manager);
     m_frame->SetCloseGracePeriod(0);
     EXPECT_EQ(m_frame->Dlg_Close(), 1);
-    EXPECT_EQ(CConfigManager::GetInstance()->OldPath, L"/rec/b/;");
+    EXPECT_EQ(CConfigManager::GetInstance()->GetOpenedPaths(), std::vector<std::wstring>{L"/rec/b/"});
+    EXPECT_NE(ReadFile(m_folder.File("Config/config.xml")).find("<OldPath value=\"/rec/b/;\""), std::string::npos);
 }
 
 TEST_F(MainFrameTest, CloseTableNeedsEveryPage)
@@ -401,11 +403,12 @@ TEST(MainFrameStart, OpensEveryRememberedFolder)
     ASSERT_TRUE(session.Enter(work.Path()));
     ASSERT_TRUE(session.StartLoops({LumivexBase::ML_HELPER}));
     const SF_SOFT_BASE::CSFDateTime start(2016, 1, 2, 8, 0, 0);
-    std::vector<std::wstring>& remembered = CConfigManager::GetInstance()->GetOpenedPaths();
+    std::vector<std::wstring> remembered;
     for (const char* name : {"b", "empty", "a", "c"}) {
         ASSERT_TRUE(files.MakeFolder(name));
         remembered.push_back(SF_SOFT_BASE::Utf8ToWide(files.File(name)));
     }
+    CConfigManager::GetInstance()->SetOpenedPaths(remembered);
     ASSERT_TRUE(files.Touch("a/" + RecordingName("Cam01", 1, 0, start, 60)));
     ASSERT_TRUE(files.Touch("b/" + RecordingName("Cam02", 1, 0, start, 60)));
     ASSERT_TRUE(files.Touch("c/clip.avi"));

@@ -31,7 +31,7 @@ public:
         CConfigManager* settings = CConfigManager::GetInstance();
         settings->SetPersistent(std::make_shared<CConfigXMLPersistImp>(std::string()));
         settings->Init();
-        settings->GetOpenedPaths().clear();
+        settings->SetOpenedPaths({});
         return true;
     }
 
