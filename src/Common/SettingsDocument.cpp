@@ -3,7 +3,10 @@
 #include "Base/TextCodec.h"
 #include "Common/SettingText.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 // Appends to a text, or only counts what it would append.
@@ -85,6 +88,21 @@ namespace {
 
 constexpr std::string_view kIndent = "    ";
 
+// A text of tens of MB is written into fresh pages: in pages of 2 MiB,
+// where the system offers them, the first writes fault a few dozen times
+// instead of thousands (a close with the folder list at its bound took
+// most of its time there).
+void AdviseLargePages(std::string& text)
+{
+    constexpr std::uintptr_t kLargePage = 2 << 20;
+    if (text.capacity() < 2 * kLargePage)
+        return;
+    const auto start = (reinterpret_cast<std::uintptr_t>(text.data()) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(text.data()) + text.capacity()) & ~(kLargePage - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 std::string Number(double value)
 {
     char text[64];
@@ -111,9 +129,21 @@ std::size_t CSettingsDocument::ListSizeGuess() const
 
 void CSettingsDocument::WriteList(Sink& sink) const
 {
-    // One entry at a time: the list is never held whole as text.
+    // One entry at a time: the list is never held whole as text. The code
+    // of an ASCII character is the character itself: an entry of printable
+    // ASCII without the list's or XML's escapes is written as it is held.
+    const auto keptAsItIs = [](char code) {
+        const auto c = static_cast<unsigned char>(code);
+        return c >= 32 && c < 0x80 && c != '\\' && c != ';' && c != '&' && c != '<' && c != '>' && c != '"' &&
+               c != '\'';
+    };
     std::wstring stored;
     for (const CCompactPath::Folder& entry : *m_entries) {
+        if (entry && std::all_of(entry->begin(), entry->end(), keptAsItIs)) {
+            sink.Put(*entry);
+            sink.Put(";");
+            continue;
+        }
         stored.clear();
         AppendSettingText(CCompactPath::FolderText(entry), stored, true);
         sink.PutValue(stored);
@@ -131,6 +161,7 @@ std::string CSettingsDocument::Text(std::size_t size) const
 {
     std::string text;
     text.reserve(size);
+    AdviseLargePages(text);
     Sink writer(&text);
     WriteTo(writer);
     return text;

@@ -3,6 +3,7 @@
 #include "Common/ConfigManager.h"
 #include "Common/ConfigXMLPersistImp.h"
 #include "Common/SaveFolders.h"
+#include "Common/SettingText.h"
 #include "Common/UserMessages.h"
 #include "Common/XmlText.h"
 #include "Support/TempFolder.h"
@@ -237,14 +238,24 @@ TEST_F(SettingsTest, OpenedPathsBeyondWhatLoadsLeaveOutTheOldest)
 // UTF-8; a list written before names were escaped reads as it did.
 TEST_F(SettingsTest, OpenedPathsComeBackAsTheyWere)
 {
-    const std::vector<std::wstring> paths{L"/rec/a;b/", L"/rec/;;/", L"/rec/back\\slash;/", L"/rec/end\\",
-                                          L"/rec/plain/", L"/rec/\\;", L"/rec/Kamera-\u00fc;\u65e5\\/\U0001F4F9/"};
+    const std::vector<std::wstring> paths{L"/rec/a;b/",     L"/rec/;;/",   L"/rec/back\\slash;/",
+                                          L"/rec/end\\",    L"/rec/plain/", L"/rec/\\;",
+                                          L"/rec/<&\"'>/", L"/rec/\t/",   L"/rec/Kamera-\u00fc;\u65e5\\/\U0001F4F9/"};
     {
         CConfigManager config;
         config.Init();
         config.SetOpenedPaths(paths);
         ASSERT_TRUE(config.Save());
     }
+    // Plain names are written as held, the others escaped entry by entry.
+    std::wstring reference;
+    for (const std::wstring& path : paths)
+        AppendSettingText(path, reference, true);
+    TiXmlDocument document;
+    ASSERT_TRUE(document.LoadFile("Config/config.xml"));
+    const char* stored = document.RootElement()->FirstChildElement("UIConfig")->FirstChildElement("OldPath")->Attribute("value");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored, SF_SOFT_BASE::WideToUtf8(reference));
     CConfigManager config;
     config.Init();
     EXPECT_EQ(config.GetOpenedPaths(), paths);
