@@ -9,13 +9,18 @@
 // wall time, GUI-thread CPU time, the longest the GUI loop went unanswered,
 // and the cost per file; then the ratio of the large day's cost per file to
 // the small one's (goal: under 1.2) and resident memory per file ticked.
-// Goals: the first clip within 2 s of Begin, "Begin Export" back within
-// 0.5 s of each stop (the exit status is 1 when one is missed).
+// Goals: the GUI loop never unanswered over 0.1 s at Begin, "Stop Export"
+// shown within 0.1 s of Begin, the first clip within 2 s of it, "Begin
+// Export" back within 0.1 s of each stop, and a process whose page is closed
+// mid-export (a child of the bench) gone within 1 s. The exit status is 2
+// when a step did not end within its limit (every wait has one), 1 when a
+// goal was missed in a run of the user's day ("--full" or "--day"); a smoke
+// run, often on a loaded sanitizer build, only reports its misses.
 // "--full" (or EXPORT_DAY_FULL=1) takes the user's day, 16 channels at 100
 // and at 1,440 files a channel; without it a smoke run of 2 channels at 10
 // and 100. "--day FOLDER" times a day made beforehand (e.g. by make-day.py)
 // instead; "--cold" empties the page cache before each begin (as root);
-// "--busy N" runs N busy loops beside.
+// "--busy N" (or EXPORT_DAY_BUSY=N) runs N busy loops beside.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,6 +41,10 @@
 
 #include <thread>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Base/MessageLoopIds.h"
@@ -61,13 +70,18 @@
 #include "Widgets/SFView.h"
 
 using namespace LumivexBase;
-using BENCH::WaitFor;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double kFirstClipGoal = 2.0;  // seconds from Begin
-constexpr double kStopGoal = 0.5;       // seconds from Stop to "Begin Export"
+constexpr double kBeginStallGoal = 0.1;  // longest the GUI loop waits at Begin
+constexpr double kStopShownGoal = 0.1;   // seconds from Begin to "Stop Export"
+constexpr double kFirstClipGoal = 2.0;   // seconds from Begin
+constexpr double kStopGoal = 0.1;        // seconds from Stop to "Begin Export"
+constexpr double kCloseGoal = 1.0;       // seconds from the page's close to the process's end
+// Limits of the waits: a step that takes longer ends the run with status 2.
+constexpr double kStepLimit = 120;       // seconds a tick, export or close may take
+constexpr double kChildLimit = 300;      // seconds the closing child may live
 constexpr double kRecordingSeconds = 2;  // of each file the bench writes
 
 // What a run is asked for on the command line.
@@ -76,7 +90,41 @@ struct Options {
     bool cold = false;
     int busy = 0;
     std::string day;  // a day made beforehand
+    bool closeChild = false;  // the child that closes its page mid-export
 };
+
+// Steps that did not end within their limit.
+std::vector<std::string> g_overLimit;
+
+// Runs the GUI loop until done() or seconds have passed, without spinning (a
+// 5 ms timer wakes it); whether done() came.
+bool RunLoopUntil(const std::function<bool()>& done, double seconds)
+{
+    QTimer wake;
+    wake.start(5);
+    const auto start = Clock::now();
+    while (!done()) {
+        if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The same for a step of the run: one that outlives its limit is noted.
+bool WaitFor(const std::function<bool()>& done, double seconds, const std::string& step)
+{
+    if (RunLoopUntil(done, seconds))
+        return true;
+    g_overLimit.push_back(step);
+    std::fprintf(stderr, "bench_export_day: %s did not end within %.0f s\n", step.c_str(), seconds);
+    return false;
+}
+
+void Settle(double seconds)
+{
+    RunLoopUntil([] { return false; }, seconds);
+}
 
 // A recorder's day in a folder of separate recordings, a minute apart.
 struct Day {
@@ -173,7 +221,7 @@ StepCost Measure(const std::function<void()>& step, const std::function<bool()>&
     const auto start = Clock::now();
     const double cpu = BenchSupport::ThreadCpuSeconds();
     step();
-    WaitFor(done, 1800);
+    WaitFor(done, kStepLimit, "a step");
     cost.wall = std::chrono::duration<double>(Clock::now() - start).count();
     cost.guiCpu = BenchSupport::ThreadCpuSeconds() - cpu;
     cost.longestStall = std::max(cost.longestStall, std::chrono::duration<double>(Clock::now() - last).count());
@@ -183,6 +231,7 @@ StepCost Measure(const std::function<void()>& step, const std::function<bool()>&
 struct Analysis {
     int files = 0;
     double seconds = -1;
+    double stopShown = -1;  // "Stop Export" on the button
     double firstClip = -1;  // none written: the export ended without one
 };
 
@@ -198,6 +247,7 @@ struct DayRun {
     std::map<std::string, StepCost> steps;
     std::map<std::string, Analysis> analyses;
     WholeExport whole;
+    double closeToEnd = -1;  // of the child closed mid-export; -1 not measured
 };
 
 bool ButtonReads(CExportViewEventImp& page, const wchar_t* text)
@@ -258,6 +308,8 @@ void MeasureExport(CExportViewEventImp& page, const std::string& span, std::uint
             ui->StartExport(2, folder, start, end, 6);
         },
         [&] {
+            if (analysis.stopShown < 0 && ButtonReads(page, L"Stop Export"))
+                analysis.stopShown = since();
             if (analysis.seconds < 0 && AnalysisOver(page))
                 analysis.seconds = since();
             if (analysis.firstClip < 0 && HasClip(out))
@@ -276,7 +328,7 @@ void MeasureStopWhen(CExportViewEventImp& page, const std::string& name, const s
     DropCaches(cold);
     auto ui = page.GetUILogic();
     ui->StartExport(2, out.path().toStdWString(), start, end, 6);
-    WaitFor(phase, 1800);
+    WaitFor(phase, kStepLimit, name.c_str());
     run.steps[name] = Measure([&] { ui->StopExport(); }, [&] { return ButtonReads(page, L"Begin Export"); });
 }
 
@@ -288,24 +340,51 @@ void MeasureWholeExport(CExportViewEventImp& page, std::uint32_t start, std::uin
     run.whole.files = FilesInSpan(*ui, start, end);
     const auto begun = Clock::now();
     ui->StartExport(2, out.path().toStdWString(), start, end, 6);
-    WaitFor([&] { return ui->IsExporting() == 0; }, 1800);
+    WaitFor([&] { return ui->IsExporting() == 0; }, kStepLimit, "whole export");
     run.whole.seconds = std::chrono::duration<double>(Clock::now() - begun).count();
     run.whole.clips = ClipsIn(out);
+}
+
+// A host that notes the page's close.
+class CClosingHost : public BENCH::CIdlePageHost {
+public:
+    void Task_OnCloseSuccess(int) override { closed = true; }
+    bool closed = false;
+};
+
+// The export page, shown, over the day's folder; the page holds its file
+// manager weakly, so the manager lives beside it.
+struct ShownPage {
+    boost::shared_ptr<CFileManager> manager;
+    boost::shared_ptr<CExportViewEventImp> page;
+};
+
+ShownPage ShowPage(const Day& day, const boost::shared_ptr<IPageHost>& host)
+{
+    ShownPage shown{boost::make_shared<CFileManager>(nullptr), CExportViewEventImp::Create(host)};
+    shown.page->GetView()->MoveWindow(0, 0, 1200, 800);
+    shown.page->GetView()->ShowWindow(1);
+    int noMatch = 1;
+    shown.manager->LoadPath((SF_SOFT_BASE::Utf8ToWide(day.folder) + L"/*.*").c_str(), &noMatch);
+    shown.page->SetFileManager(shown.manager);
+    Settle(0.5);
+    return shown;
+}
+
+// Ticks the whole day; whether every file opened in time.
+bool TickDay(CExportViewUILogic& ui, const Day& day, const std::string& step)
+{
+    ui.OpenDay(day.group, day.dayKey);
+    return WaitFor([&] { return ui.GetBusyState() == 0 && int(ui.GetHandleTable().size()) == day.files; },
+                   kStepLimit, step);
 }
 
 DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
 {
     DayRun run;
     run.files = day.files;
-    auto host = boost::make_shared<BENCH::CIdlePageHost>();
-    auto page = CExportViewEventImp::Create(host);
-    page->GetView()->MoveWindow(0, 0, 1200, 800);
-    page->GetView()->ShowWindow(1);
-    auto manager = boost::make_shared<CFileManager>(nullptr);
-    int noMatch = 1;
-    manager->LoadPath((SF_SOFT_BASE::Utf8ToWide(day.folder) + L"/*.*").c_str(), &noMatch);
-    page->SetFileManager(manager);
-    WaitFor([] { return false; }, 0.5);
+    ShownPage shown = ShowPage(day, boost::make_shared<BENCH::CIdlePageHost>());
+    auto& page = shown.page;
 
     const int dayKey = day.dayKey;
     const std::uint32_t dayStart = day.start;
@@ -319,24 +398,119 @@ DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
     run.residentPerFileKb = (BenchSupport::ResidentMb() - before) * 1024 / run.files;
     run.steps["untick"] =
         Measure([&] { ui->CloseDay(day.group, dayKey); }, [&] { return ui->GetBusyState() == 0; });
-    ui->OpenDay(day.group, dayKey);
-    WaitFor(allOpen, 1800);
-    // Stopped while the recordings are looked up, and when all are.
-    MeasureStopWhen(*page, "stop prepare", [&] { return page->IsPreparingExport(); }, dayStart, dayStart + 86399,
-                    run, options.cold);
-    MeasureStopWhen(*page, "stop prepared", [&] { return AnalysisOver(*page); }, dayStart, dayStart + 86399, run,
-                    options.cold);
-    MeasureExport(*page, "day", dayStart, dayStart + 86399, run, options.cold);
-    // From a second after a minute's start: a recording that ends at the
-    // span's first second shows nothing in it, and fails the export.
-    MeasureExport(*page, "5 min", dayStart + 61, dayStart + 360, run, options.cold);
-    if (wholeExport)
-        MeasureWholeExport(*page, dayStart, dayStart + 86399, run);
+    if (TickDay(*ui, day, "tick again")) {
+        // Stopped while the recordings are looked up, and when all are.
+        MeasureStopWhen(*page, "stop prepare", [&] { return page->IsPreparingExport(); }, dayStart,
+                        dayStart + 86399, run, options.cold);
+        MeasureStopWhen(*page, "stop prepared", [&] { return AnalysisOver(*page); }, dayStart, dayStart + 86399,
+                        run, options.cold);
+        MeasureExport(*page, "day", dayStart, dayStart + 86399, run, options.cold);
+        // From a second after a minute's start: a recording that ends at the
+        // span's first second shows nothing in it, and fails the export.
+        MeasureExport(*page, "5 min", dayStart + 61, dayStart + 360, run, options.cold);
+        if (wholeExport)
+            MeasureWholeExport(*page, dayStart, dayStart + 86399, run);
+    }
     run.steps["close"] = Measure([&] { page->CloseAll(); },
                                  [&] { return ui->HasNoPlayHandle() && ui->GetFileTable().empty(); });
-    WaitFor([] { return false; }, 0.5);
+    Settle(0.5);
     page.reset();
     return run;
+}
+
+// The child: ticks the day, begins its export and, once the first clip is
+// written, says "closing" and closes the page as the window's close does,
+// then ends as the program does (its loops ended). Status 3: a step did not
+// end within its limit.
+int RunClosingChild(const Day& day)
+{
+    auto host = boost::make_shared<CClosingHost>();
+    ShownPage shown = ShowPage(day, host);
+    auto& page = shown.page;
+    auto ui = page->GetUILogic();
+    QTemporaryDir out;
+    if (!TickDay(*ui, day, "the child's tick"))
+        return 3;
+    ui->StartExport(2, out.path().toStdWString(), day.start, day.start + 86399, 6);
+    if (!WaitFor([&] { return HasClip(out); }, kStepLimit, "the child's first clip"))
+        return 3;
+    std::printf("closing\n");
+    std::fflush(stdout);
+    page->ProcDestroy();
+    const bool closed = WaitFor([&] { return host->closed; }, kStepLimit, "the child's close");
+    page.reset();
+    CSFMessageLoopManager::GetInstance()->ExitMessageLoops();
+    return closed ? 0 : 3;
+}
+
+// Reads the child's "closing" line; false at its end or when the limit passed.
+bool ReadClosing(int fd, double seconds)
+{
+    std::string said;
+    const auto start = Clock::now();
+    while (said.find('\n') == std::string::npos) {
+        const double left = seconds - std::chrono::duration<double>(Clock::now() - start).count();
+        pollfd ready{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&ready, 1, int(left * 1000) + 1) <= 0)
+            return false;
+        char bytes[64];
+        const ssize_t count = ::read(fd, bytes, sizeof bytes);
+        if (count <= 0)
+            return false;
+        said.append(bytes, std::size_t(count));
+    }
+    return said.rfind("closing\n", 0) == 0;
+}
+
+// Waits for the child's end, killing it when the limit passed; its exit
+// status, or -1 when it was killed.
+int ReapChild(pid_t child, double seconds)
+{
+    const auto start = Clock::now();
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Seconds from the child's close of its page mid-export to its end; -1
+// when it failed or outlived its limit.
+double MeasureCloseInChild(const Day& day)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string program = "/proc/self/exe";
+    std::string dayFolder = day.folder;
+    char closeFlag[] = "--close-child";
+    char dayFlag[] = "--day";
+    char* childArgs[] = {program.data(), closeFlag, dayFlag, dayFolder.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, childArgs, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    double seconds = -1;
+    if (spawned == 0) {
+        const bool closing = ReadClosing(pipeFds[0], kChildLimit);
+        const auto closed = Clock::now();
+        const int status = ReapChild(child, closing ? kStepLimit : 0);
+        if (closing && status == 0)
+            seconds = std::chrono::duration<double>(Clock::now() - closed).count();
+        else
+            g_overLimit.push_back("the closing child (status " + std::to_string(status) + ")");
+    }
+    ::close(pipeFds[0]);
+    return seconds;
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -351,7 +525,11 @@ Options ParseOptions(int argc, char** argv)
             options.busy = std::atoi(argv[++i]);
         else if (argument == "--day" && i + 1 < argc)
             options.day = argv[++i];
+        else if (argument == "--close-child")
+            options.closeChild = true;
     }
+    if (const char* busy = std::getenv("EXPORT_DAY_BUSY"); busy && options.busy == 0)
+        options.busy = std::atoi(busy);
     return options;
 }
 
@@ -363,36 +541,59 @@ void Print(const DayRun& run)
                     name.c_str(), cost.wall, cost.guiCpu, cost.longestStall, cost.wall * 1000 / run.files,
                     cost.guiCpu * 1000 / run.files);
     for (const auto& [span, analysis] : run.analyses)
-        std::printf("  analysis %-6s %6d files  %8.3f s  %9.1f files/s  first clip %8.3f s\n", span.c_str(),
-                    analysis.files, analysis.seconds, analysis.seconds > 0 ? analysis.files / analysis.seconds : 0.0,
+        std::printf("  analysis %-6s %6d files  %8.3f s  %9.1f files/s  \"Stop Export\" %6.3f s  first clip "
+                    "%8.3f s\n",
+                    span.c_str(), analysis.files, analysis.seconds,
+                    analysis.seconds > 0 ? analysis.files / analysis.seconds : 0.0, analysis.stopShown,
                     analysis.firstClip);
+    if (run.closeToEnd != -1)
+        std::printf("  closed mid-export: the process ended %.3f s later\n", run.closeToEnd);
     if (run.whole.clips >= 0)
         std::printf("  whole day exported: %d clips of %d files in %.3f s\n", run.whole.clips, run.whole.files,
                     run.whole.seconds);
     std::printf("  resident memory per file ticked: %.2f KB\n", run.residentPerFileKb);
 }
 
-// Whether the run kept the goals: the first clip within 2 s of Begin,
-// "Begin Export" within 0.5 s of each stop, every clip of a whole export.
-bool KeepsGoals(const DayRun& run)
+// Whether the run kept the goals (see the top of the file) and wrote every
+// clip of a whole export.
+bool KeepsGoals(const DayRun& run, bool closeMeasured)
 {
     bool kept = true;
-    for (const auto& [span, analysis] : run.analyses)
-        if (analysis.firstClip < 0 || analysis.firstClip > kFirstClipGoal) {
-            std::printf("  missed: first clip of %s after %.3f s (goal %.1f s)\n", span.c_str(), analysis.firstClip,
-                        kFirstClipGoal);
+    const auto keep = [&](bool held, const std::string& what, double seconds, double goal) {
+        if (!held) {
+            std::printf("  missed: %s %.3f s (goal %.1f s)\n", what.c_str(), seconds, goal);
             kept = false;
         }
-    for (const auto& [name, cost] : run.steps)
-        if (name.rfind("stop", 0) == 0 && cost.wall > kStopGoal) {
-            std::printf("  missed: %s took %.3f s (goal %.1f s)\n", name.c_str(), cost.wall, kStopGoal);
-            kept = false;
-        }
+    };
+    for (const auto& [span, analysis] : run.analyses) {
+        keep(analysis.firstClip >= 0 && analysis.firstClip <= kFirstClipGoal, "first clip of " + span + " after",
+             analysis.firstClip, kFirstClipGoal);
+        keep(analysis.stopShown >= 0 && analysis.stopShown <= kStopShownGoal,
+             "\"Stop Export\" of " + span + " after", analysis.stopShown, kStopShownGoal);
+    }
+    for (const auto& [name, cost] : run.steps) {
+        if (name.rfind("stop", 0) == 0)
+            keep(cost.wall <= kStopGoal, name + " took", cost.wall, kStopGoal);
+        if (name.rfind("begin", 0) == 0)
+            keep(cost.longestStall <= kBeginStallGoal, name + ": the GUI loop waited", cost.longestStall,
+                 kBeginStallGoal);
+    }
+    if (closeMeasured)
+        keep(run.closeToEnd >= 0 && run.closeToEnd <= kCloseGoal, "the closed process ended after", run.closeToEnd,
+             kCloseGoal);
     if (run.whole.clips >= 0 && run.whole.clips != run.whole.files) {
         std::printf("  missed: %d clips of %d files\n", run.whole.clips, run.whole.files);
         kept = false;
     }
     return kept;
+}
+
+// The run's status: 2 when a step outlived its limit, 1 when a goal was missed.
+int Status(bool kept)
+{
+    for (const std::string& step : g_overLimit)
+        std::printf("  over its limit: %s\n", step.c_str());
+    return !g_overLimit.empty() ? 2 : kept ? 0 : 1;
 }
 
 }  // namespace
@@ -409,7 +610,6 @@ int main(int argc, char** argv)
     StartWorkerLoop(ML_EXPORT);
     StartWorkerLoop(ML_PLAY);
 
-    int result = 0;
     if (!options.day.empty()) {
         Day day;
         day.folder = options.day;
@@ -417,13 +617,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_export_day: no recordings in %s\n", options.day.c_str());
             return 2;
         }
-        const DayRun run = RunDay(day, options, false);
+        if (options.closeChild)
+            return RunClosingChild(day);
+        DayRun run = RunDay(day, options, false);
+        {
+            BENCH::BusyLoops busy(options.busy);
+            run.closeToEnd = MeasureCloseInChild(day);
+        }
         std::printf("%s (%d files):\n", day.folder.c_str(), run.files);
         Print(run);
-        result = KeepsGoals(run) ? 0 : 1;
+        const int result = Status(KeepsGoals(run, true));
         CSFMessageLoopManager::GetInstance()->ExitMessageLoops();
         return result;
     }
+    bool kept = true;
     std::vector<DayRun> runs;
     for (int minutes : sizes) {
         QTemporaryDir folder;
@@ -434,24 +641,31 @@ int main(int argc, char** argv)
             return 2;
         }
         runs.push_back(RunDay(day, options, minutes == sizes.front()));
+        const bool large = minutes == sizes.back();
+        if (large) {
+            BENCH::BusyLoops busy(options.busy);
+            runs.back().closeToEnd = MeasureCloseInChild(day);
+        }
         std::printf("%d channels x %d files (%d):\n", channels, minutes, runs.back().files);
         Print(runs.back());
-        if (!KeepsGoals(runs.back()))
-            result = 1;
+        kept = KeepsGoals(runs.back(), large) && kept;
     }
     const DayRun& small = runs.front();
     const DayRun& large = runs.back();
     for (const auto& [name, cost] : large.steps) {
-        const StepCost& base = small.steps.at(name);
-        const double wallRatio = (cost.wall / large.files) / (base.wall / small.files);
-        const double cpuRatio = (cost.guiCpu / large.files) / (base.guiCpu / small.files);
+        const auto base = small.steps.find(name);
+        if (base == small.steps.end())
+            continue;
+        const double wallRatio = (cost.wall / large.files) / (base->second.wall / small.files);
+        const double cpuRatio = (cost.guiCpu / large.files) / (base->second.guiCpu / small.files);
         std::printf("per-file ratio %d/%d %-13s wall %.2f  gui cpu %.2f\n", sizes.back(), sizes.front(),
                     name.c_str(), wallRatio, cpuRatio);
         if (options.full && (wallRatio >= 1.2 || cpuRatio >= 1.2))
-            result = 1;
+            kept = false;
     }
     std::printf("per-file ratio %d/%d memory %.2f\n", sizes.back(), sizes.front(),
                 small.residentPerFileKb > 0 ? large.residentPerFileKb / small.residentPerFileKb : 0.0);
+    const int result = Status(kept || !options.full);
     CSFMessageLoopManager::GetInstance()->ExitMessageLoops();
     return result;
 }
