@@ -80,8 +80,10 @@ constexpr double kFirstClipGoal = 2.0;   // seconds from Begin
 constexpr double kStopGoal = 0.1;        // seconds from Stop to "Begin Export"
 constexpr double kCloseGoal = 1.0;       // seconds from the page's close to the process's end
 // Limits of the waits: a step that takes longer ends the run with status 2.
-constexpr double kStepLimit = 120;       // seconds a tick, export or close may take
-constexpr double kChildLimit = 300;      // seconds the closing child may live
+// Seconds a tick, an export, a phase or a close may take: a minute and 20 ms
+// a file (a cold day of separate files is read at a few hundred a second).
+constexpr double kBaseStepLimit = 60;
+constexpr double kStepLimitPerFile = 0.02;
 constexpr double kRecordingSeconds = 2;  // of each file the bench writes
 
 // What a run is asked for on the command line.
@@ -93,8 +95,14 @@ struct Options {
     bool closeChild = false;  // the child that closes its page mid-export
 };
 
-// Steps that did not end within their limit.
+// Steps that did not end within their limit, which is set by the day's size.
 std::vector<std::string> g_overLimit;
+double g_stepLimit = kBaseStepLimit;
+
+void SetStepLimit(int files)
+{
+    g_stepLimit = kBaseStepLimit + kStepLimitPerFile * files;
+}
 
 // Runs the GUI loop until done() or seconds have passed, without spinning (a
 // 5 ms timer wakes it); whether done() came.
@@ -221,7 +229,7 @@ StepCost Measure(const std::function<void()>& step, const std::function<bool()>&
     const auto start = Clock::now();
     const double cpu = BenchSupport::ThreadCpuSeconds();
     step();
-    WaitFor(done, kStepLimit, "a step");
+    WaitFor(done, g_stepLimit, "a step");
     cost.wall = std::chrono::duration<double>(Clock::now() - start).count();
     cost.guiCpu = BenchSupport::ThreadCpuSeconds() - cpu;
     cost.longestStall = std::max(cost.longestStall, std::chrono::duration<double>(Clock::now() - last).count());
@@ -328,7 +336,7 @@ void MeasureStopWhen(CExportViewEventImp& page, const std::string& name, const s
     DropCaches(cold);
     auto ui = page.GetUILogic();
     ui->StartExport(2, out.path().toStdWString(), start, end, 6);
-    WaitFor(phase, kStepLimit, name.c_str());
+    WaitFor(phase, g_stepLimit, name.c_str());
     run.steps[name] = Measure([&] { ui->StopExport(); }, [&] { return ButtonReads(page, L"Begin Export"); });
 }
 
@@ -340,7 +348,7 @@ void MeasureWholeExport(CExportViewEventImp& page, std::uint32_t start, std::uin
     run.whole.files = FilesInSpan(*ui, start, end);
     const auto begun = Clock::now();
     ui->StartExport(2, out.path().toStdWString(), start, end, 6);
-    WaitFor([&] { return ui->IsExporting() == 0; }, kStepLimit, "whole export");
+    WaitFor([&] { return ui->IsExporting() == 0; }, g_stepLimit, "whole export");
     run.whole.seconds = std::chrono::duration<double>(Clock::now() - begun).count();
     run.whole.clips = ClipsIn(out);
 }
@@ -376,11 +384,12 @@ bool TickDay(CExportViewUILogic& ui, const Day& day, const std::string& step)
 {
     ui.OpenDay(day.group, day.dayKey);
     return WaitFor([&] { return ui.GetBusyState() == 0 && int(ui.GetHandleTable().size()) == day.files; },
-                   kStepLimit, step);
+                   g_stepLimit, step);
 }
 
 DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
 {
+    SetStepLimit(day.files);
     DayRun run;
     run.files = day.files;
     ShownPage shown = ShowPage(day, boost::make_shared<BENCH::CIdlePageHost>());
@@ -424,6 +433,7 @@ DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
 // end within its limit.
 int RunClosingChild(const Day& day)
 {
+    SetStepLimit(day.files);
     auto host = boost::make_shared<CClosingHost>();
     ShownPage shown = ShowPage(day, host);
     auto& page = shown.page;
@@ -432,12 +442,12 @@ int RunClosingChild(const Day& day)
     if (!TickDay(*ui, day, "the child's tick"))
         return 3;
     ui->StartExport(2, out.path().toStdWString(), day.start, day.start + 86399, 6);
-    if (!WaitFor([&] { return HasClip(out); }, kStepLimit, "the child's first clip"))
+    if (!WaitFor([&] { return HasClip(out); }, g_stepLimit, "the child's first clip"))
         return 3;
     std::printf("closing\n");
     std::fflush(stdout);
     page->ProcDestroy();
-    const bool closed = WaitFor([&] { return host->closed; }, kStepLimit, "the child's close");
+    const bool closed = WaitFor([&] { return host->closed; }, g_stepLimit, "the child's close");
     page.reset();
     CSFMessageLoopManager::GetInstance()->ExitMessageLoops();
     return closed ? 0 : 3;
@@ -501,9 +511,9 @@ double MeasureCloseInChild(const Day& day)
     ::close(pipeFds[1]);
     double seconds = -1;
     if (spawned == 0) {
-        const bool closing = ReadClosing(pipeFds[0], kChildLimit);
+        const bool closing = ReadClosing(pipeFds[0], 3 * g_stepLimit);
         const auto closed = Clock::now();
-        const int status = ReapChild(child, closing ? kStepLimit : 0);
+        const int status = ReapChild(child, closing ? g_stepLimit : 0);
         if (closing && status == 0)
             seconds = std::chrono::duration<double>(Clock::now() - closed).count();
         else

@@ -13,6 +13,7 @@
 #include "Base/FileSystemHelpers.h"
 #include "Base/SFStreamConvert.h"
 #include "Common/IndexFileStore.h"
+#include "Export/ExportRecordingChecks.h"
 #include "Export/ExportViewUILogic.h"
 #include "Export/LocalTimeFields.h"
 #include "FileIndex/NamingRuleParser.h"
@@ -339,6 +340,18 @@ void CExportViewPlayLogic::AnswerSpan(void* handle, int key, std::uint64_t first
     else
         Answer(&CExportViewUILogic::Task_OnAnalyseFileSuccess, "&CExportViewUILogic::Task_OnAnalyseFileSuccess",
                handle, key, first, next);
+}
+
+void CExportViewPlayLogic::Task_CheckRecordings(int run, std::vector<int> keys, std::uint32_t exportType,
+                                                std::shared_ptr<std::atomic<bool>> stop)
+{
+    std::vector<std::wstring> paths;
+    paths.reserve(keys.size());
+    for (int key : keys)
+        if (const auto found = m_files.find(key); found != m_files.end())
+            paths.push_back(found->second.path);
+    Answer(&CExportViewUILogic::Task_OnRecordingsChecked, "&CExportViewUILogic::Task_OnRecordingsChecked", run,
+           CheckExportRecordings(paths, exportType, *stop));
 }
 
 void CExportViewPlayLogic::Task_EndAnalysis(int key)

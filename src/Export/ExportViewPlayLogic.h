@@ -6,8 +6,10 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -58,6 +60,10 @@ public:
     };
     // The same for many recordings, asked in one task.
     void Task_AnalyseFilePositions(std::vector<SpanAsk> asks);
+    // Checks the recordings of the keys for an export (CheckExportRecordings)
+    // and answers Task_OnRecordingsChecked with run.
+    void Task_CheckRecordings(int run, std::vector<int> keys, std::uint32_t exportType,
+                              std::shared_ptr<std::atomic<bool>> stop);
     // The lookups of a file are over: a file opened only for them is closed.
     void Task_EndAnalysis(int key);
     // A stop: the lookups still waiting are dropped, their keys answered at once.

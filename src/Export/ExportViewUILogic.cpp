@@ -1150,7 +1150,7 @@ void CExportViewUILogic::StartExport(int comboIndex, const std::wstring& folder,
     m_exportEnd = end;
     m_exportFolder = NormalFolder(folder);
     m_exportType = ExportTypeOf(comboIndex);
-    std::list<int> keys;
+    std::vector<int> keys;
     for (auto& [key, record] : m_files) {
         const _EXPORT_HANDLE_INFO* entry = record.isOpen ? HandleOf(record) : nullptr;
         if (!entry)
@@ -1173,26 +1173,14 @@ void CExportViewUILogic::StartExport(int comboIndex, const std::wstring& folder,
     CheckRecordings(keys);
 }
 
-// The recordings are stat'ed and their heads read on the play loop, so that
-// the page answers meanwhile; the verdict comes back here.
-void CExportViewUILogic::CheckRecordings(const std::list<int>& keys)
+// The recordings are stat'ed and their heads read on the play loop, which
+// knows their paths by their keys, so that the page answers meanwhile (a day
+// of separate files has thousands); the verdict comes back here.
+void CExportViewUILogic::CheckRecordings(const std::vector<int>& keys)
 {
-    std::vector<std::wstring> paths;
-    for (int key : keys)
-        paths.push_back(m_files.at(key).fileInfo.GetPathString());
-    boost::weak_ptr<CExportViewUILogic> self = shared_from_this();
-    const int run = ++m_checkRuns;
     m_checkStop = std::make_shared<std::atomic<bool>>(false);
-    PostTaskToLoop(ML_PLAY, MakeTask<int>([self, paths, type = m_exportType, run, stop = m_checkStop] {
-                       const ExportCheckVerdict verdict = CheckExportRecordings(paths, type, *stop);
-                       PostTaskToLoop(ML_MAIN, MakeTask<int>([self, verdict, run] {
-                                          if (auto logic = self.lock())
-                                              logic->OnRecordingsChecked(run, verdict);
-                                      }),
-                                      kSource, __LINE__, "&CExportViewUILogic::OnRecordingsChecked",
-                                      "CExportViewUILogic");
-                   }),
-                   kSource, __LINE__, "CheckExportRecordings", "CExportViewUILogic");
+    PostPlay(&CExportViewPlayLogic::Task_CheckRecordings, "&CExportViewPlayLogic::Task_CheckRecordings",
+             ++m_checkRuns, keys, m_exportType, m_checkStop);
 }
 
 // A stop or a close ends the checks at the next recording.
@@ -1203,13 +1191,13 @@ void CExportViewUILogic::EndChecks()
         m_checkStop->store(true);
 }
 
-void CExportViewUILogic::OnRecordingsChecked(int run, const ExportCheckVerdict& verdict)
+void CExportViewUILogic::Task_OnRecordingsChecked(int run, ExportCheckVerdict verdict)
 {
     if (!m_checking || run != m_checkRuns)
         return;  // stopped meanwhile
     m_checking = false;
     auto page = m_page.lock();
-    std::list<int> keys;
+    std::vector<int> keys;
     for (int key : std::exchange(m_checkedKeys, {}))
         if (const _EXPORT_FILE_INFO* record = Record(key); record && HandleOf(*record))
             keys.push_back(key);
@@ -1230,14 +1218,14 @@ void CExportViewUILogic::OnRecordingsChecked(int run, const ExportCheckVerdict& 
     BeginRun(keys);
 }
 
-void CExportViewUILogic::BeginRun(const std::list<int>& keys)
+void CExportViewUILogic::BeginRun(const std::vector<int>& keys)
 {
     qCDebug(lcExport, "CExportViewUILogic::StartExport  %d", int(keys.size()));
     m_analysisFailed = false;
     m_clipsAsked = 0;
     m_clipsWritten = 0;
     m_unreadable.clear();
-    std::list<int> asked;
+    std::vector<int> asked;
     for (int key : keys)
         if (TakePart(m_files[key]))
             asked.push_back(key);
@@ -1391,7 +1379,7 @@ void CExportViewUILogic::EndLookups(int key)
 
 // All of a run's lookups go to the play loop in one task: a day of separate
 // files asks thousands.
-void CExportViewUILogic::AskKeyFrames(const std::list<int>& keys)
+void CExportViewUILogic::AskKeyFrames(const std::vector<int>& keys)
 {
     std::vector<CExportViewPlayLogic::SpanAsk> asks;
     asks.reserve(keys.size());

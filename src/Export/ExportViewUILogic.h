@@ -115,6 +115,8 @@ public:
     void Task_OnAnalyseFileFailed(void* handle, int key);
     void Task_OnNothingInSpan(void* handle, int key);
     void Task_OnLookupsDropped(std::list<int> keys);
+    // The verdict of the checks of an export's recordings (run counts the Begins).
+    void Task_OnRecordingsChecked(int run, ExportCheckVerdict verdict);
 
     // IPlayObjectListener
     int OnQTRenderSubWin(void* handle, boost::shared_ptr<unsigned char[]> frame, int width, int height,
@@ -208,12 +210,11 @@ private:
     int CurrentKey();
 
     // Export run.
-    void CheckRecordings(const std::list<int>& keys);
-    void OnRecordingsChecked(int run, const ExportCheckVerdict& verdict);
-    void BeginRun(const std::list<int>& keys);
+    void CheckRecordings(const std::vector<int>& keys);
+    void BeginRun(const std::vector<int>& keys);
     // Sets the record's part of the span; whether it has one.
     bool TakePart(_EXPORT_FILE_INFO& record);
-    void AskKeyFrames(const std::list<int>& keys);
+    void AskKeyFrames(const std::vector<int>& keys);
     void EndWithNothingInSpan();
     void EndChecks();
     void ClearExportMarks();
@@ -268,7 +269,7 @@ private:
     // Begin pressed, the recordings' checks not yet answered.
     bool m_checking = false;
     int m_checkRuns = 0;
-    std::list<int> m_checkedKeys;
+    std::vector<int> m_checkedKeys;
     std::shared_ptr<std::atomic<bool>> m_checkStop;
     bool m_analysisFailed = false;
     std::set<int> m_analysesDue;  // file keys whose key-frame lookups are not over
