@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -21,17 +22,17 @@ namespace {
 constexpr std::size_t kProbeBlock = 1u << 20;
 constexpr std::size_t kContainerProbe = 4096;
 
-// The first name of a demuxer ("mov" of "mov,mp4,...").
-std::string FirstName(const char* names)
-{
-    const std::string all(names);
-    return all.substr(0, all.find(','));
-}
-
+// Whether the demuxer's first name ("mov" of "mov,mp4,...") is one of ours.
 bool IsRecorderFormat(const AVInputFormat& format)
 {
-    const std::string wanted = "," + std::string(kRecorderFormats) + ",";
-    return wanted.find("," + FirstName(format.name) + ",") != std::string::npos;
+    const std::string_view names(format.name);
+    const std::string_view first = names.substr(0, names.find(','));
+    for (std::string_view ours = kRecorderFormats; !ours.empty();) {
+        const std::size_t comma = ours.find(',');
+        if (ours.substr(0, comma) == first) return true;
+        ours = comma == std::string_view::npos ? std::string_view() : ours.substr(comma + 1);
+    }
+    return false;
 }
 }  // namespace
 
