@@ -1197,11 +1197,12 @@ void CExportViewUILogic::Task_OnRecordingsChecked(int run, ExportCheckVerdict ve
         return;  // stopped meanwhile
     m_checking = false;
     auto page = m_page.lock();
-    std::vector<int> keys;
-    for (int key : std::exchange(m_checkedKeys, {}))
-        if (const _EXPORT_FILE_INFO* record = Record(key); record && HandleOf(*record))
-            keys.push_back(key);
-    if (!page || !verdict.Passes() || keys.empty()) {
+    const std::vector<int> keys = std::exchange(m_checkedKeys, {});
+    const bool anyLeft = std::any_of(keys.begin(), keys.end(), [this](int key) {
+        const _EXPORT_FILE_INFO* record = Record(key);
+        return record && HandleOf(*record);
+    });
+    if (!page || !verdict.Passes() || !anyLeft) {
         m_exporting = 0;
         ClearExportMarks();
         if (!page)
@@ -1225,16 +1226,27 @@ void CExportViewUILogic::BeginRun(const std::vector<int>& keys)
     m_clipsAsked = 0;
     m_clipsWritten = 0;
     m_unreadable.clear();
-    std::vector<int> asked;
-    for (int key : keys)
-        if (TakePart(m_files[key]))
-            asked.push_back(key);
-    if (asked.empty()) {
+    // One pass over the keys (ascending, as m_files holds them): a day of
+    // separate files has thousands.
+    std::vector<CExportViewPlayLogic::SpanAsk> asks;
+    asks.reserve(keys.size());
+    for (int key : keys) {
+        _EXPORT_FILE_INFO* record = Record(key);
+        _EXPORT_HANDLE_INFO* entry = record ? HandleOf(*record) : nullptr;
+        if (!entry || !TakePart(*record, *entry))
+            continue;
+        entry->askedWithIndexReady = entry->isIndexReady;
+        m_analysesDue.emplace_hint(m_analysesDue.end(), key);
+        asks.push_back({key, record->exportStart, record->exportLastSecond});
+    }
+    if (asks.empty()) {
         EndWithNothingInSpan();
         return;
     }
-    m_analysesAsked = asked.size();
-    AskKeyFrames(asked);
+    m_analysesAsked = asks.size();
+    // All of a run's lookups go to the play loop in one task.
+    PostPlay(&CExportViewPlayLogic::Task_AnalyseFilePositions, "&CExportViewPlayLogic::Task_AnalyseFilePositions",
+             std::move(asks));
     // The engine writes each clip as soon as its key frames are found.
     m_engineRunning = true;
     ++m_engineRuns;
@@ -1245,12 +1257,11 @@ void CExportViewUILogic::BeginRun(const std::vector<int>& keys)
 // The span ends where its end second begins; a recording ends with its last
 // second. A recording whose part of the span is empty (its first second is
 // the span's end) takes no part.
-bool CExportViewUILogic::TakePart(_EXPORT_FILE_INFO& record)
+bool CExportViewUILogic::TakePart(_EXPORT_FILE_INFO& record, const _EXPORT_HANDLE_INFO& entry)
 {
-    const _EXPORT_HANDLE_INFO* entry = HandleOf(record);
-    record.exportStart = std::max(entry->startTime, m_exportStart);
-    record.exportEnd = std::min(entry->endTime, m_exportEnd);
-    record.exportLastSecond = m_exportEnd == 0 ? 0 : std::min(entry->endTime, m_exportEnd - 1);
+    record.exportStart = std::max(entry.startTime, m_exportStart);
+    record.exportEnd = std::min(entry.endTime, m_exportEnd);
+    record.exportLastSecond = m_exportEnd == 0 ? 0 : std::min(entry.endTime, m_exportEnd - 1);
     record.isSelected = m_exportEnd > 0 && record.exportLastSecond >= record.exportStart ? 1 : 0;
     return record.isSelected;
 }
@@ -1375,23 +1386,6 @@ void CExportViewUILogic::EndLookups(int key)
 {
     m_analysesDue.erase(key);
     PostPlay(&CExportViewPlayLogic::Task_EndAnalysis, "&CExportViewPlayLogic::Task_EndAnalysis", key);
-}
-
-// All of a run's lookups go to the play loop in one task: a day of separate
-// files asks thousands.
-void CExportViewUILogic::AskKeyFrames(const std::vector<int>& keys)
-{
-    std::vector<CExportViewPlayLogic::SpanAsk> asks;
-    asks.reserve(keys.size());
-    for (int key : keys) {
-        const _EXPORT_FILE_INFO& record = m_files.at(key);
-        _EXPORT_HANDLE_INFO& entry = *HandleOf(record);
-        entry.askedWithIndexReady = entry.isIndexReady;
-        m_analysesDue.insert(key);
-        asks.push_back({key, record.exportStart, record.exportLastSecond});
-    }
-    PostPlay(&CExportViewPlayLogic::Task_AnalyseFilePositions, "&CExportViewPlayLogic::Task_AnalyseFilePositions",
-             std::move(asks));
 }
 
 void CExportViewUILogic::AskKeyFrames(int key, const _EXPORT_FILE_INFO& record, _EXPORT_HANDLE_INFO& entry)

@@ -213,8 +213,7 @@ private:
     void CheckRecordings(const std::vector<int>& keys);
     void BeginRun(const std::vector<int>& keys);
     // Sets the record's part of the span; whether it has one.
-    bool TakePart(_EXPORT_FILE_INFO& record);
-    void AskKeyFrames(const std::vector<int>& keys);
+    bool TakePart(_EXPORT_FILE_INFO& record, const _EXPORT_HANDLE_INFO& entry);
     void EndWithNothingInSpan();
     void EndChecks();
     void ClearExportMarks();
