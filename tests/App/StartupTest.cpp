@@ -1,6 +1,7 @@
 // Start-up and shutdown of the real program, run from a private copy.
 #include <gtest/gtest.h>
 
+#include "ProgramEnvironment.h"
 #include "Support/AppTestSession.h"
 
 #include <QDir>
@@ -41,22 +42,7 @@ protected:
 
     void Configure(QProcess& process, bool withRuntimeFolder = true) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!withRuntimeFolder)
-            env.remove("XDG_RUNTIME_DIR");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        if (withRuntimeFolder)
-            env.insert("XDG_RUNTIME_DIR", m_root.path() + "/runtime");
-        env.insert("XDG_CONFIG_HOME", m_root.path() + "/config");
-        env.insert("XDG_DATA_HOME", m_root.path() + "/data");
-        // A signal may end the program while a library the demuxer loads
-        // is still making its state: what that library holds is not ours.
-        const QString suppressions = m_root.path() + "/leaks.supp";
-        QFile file(suppressions);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("leak:libsrt-gnutls.so\n");
-        env.insert("LSAN_OPTIONS", "suppressions=" + suppressions);
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(ProgramEnvironment(m_root.path(), withRuntimeFolder));
         process.setProgram(program);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "ExitWatchdog.h"
+#include "ProgramEnvironment.h"
 #include "Support/Fifo.h"
 #include "TerminationWatcher.h"
 
@@ -181,13 +182,9 @@ protected:
     {
         // A write past a file size limit fails (EFBIG) instead of ending the program.
         process.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_IGN); });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = ProgramEnvironment(m_root.path());
         if (!dataDirs.isEmpty())
             env.insert("XDG_DATA_DIRS", dataDirs);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", m_root.path() + "/runtime");
-        env.insert("XDG_CONFIG_HOME", m_root.path() + "/config");
-        env.insert("XDG_DATA_HOME", m_root.path() + "/data");
         // The page's debug lines tell how far the play and the close got.
         env.insert("QT_LOGGING_RULES", "lumivex.main.debug=true");
         process.setProcessEnvironment(env);
@@ -373,7 +370,7 @@ TEST_F(TerminationOfTheProgram, ASignalKeepsTheSettingsOfTheRun)
         ASSERT_TRUE(process.waitForFinished(kProgramTimeoutMs));
         output += process.readAllStandardError();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.exitCode(), 0) << output.constData();
         EXPECT_EQ(ReadSetting(programDir, "Language"), "1") << output.constData();
         const QStringList stored = QString::fromStdString(ReadSetting(programDir, "OldPath")).split(';', Qt::SkipEmptyParts);
         EXPECT_EQ(stored.size(), folders.size());
