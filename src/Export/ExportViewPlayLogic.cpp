@@ -425,29 +425,32 @@ void CExportViewPlayLogic::LookUp(const Lookup& lookup)
 
 void CExportViewPlayLogic::Task_DeleteHandle(int key) { Task_DeleteHandles({key}); }
 
-bool CExportViewPlayLogic::Forget(int key)
+bool CExportViewPlayLogic::Forget(int key, std::vector<std::pair<void*, int>>& forgotten)
 {
     void* handle = Find(key);
     if (!handle)
         return false;
-    Task_Stop(key);
-    Task_Close(key);
-    Answer(&CExportViewUILogic::Task_OnDeletePlayHandle, "&CExportViewUILogic::Task_OnDeletePlayHandle", handle,
-           key);
+    m_playManager->Pause(handle);
+    m_playManager->Stop(handle);
+    Sleep(key);
+    forgotten.emplace_back(handle, key);
     m_files.erase(key);
     return true;
 }
 
-// The lookups of the files gone are dropped in one pass over each queue: a
-// close of a day of separate files forgets thousands.
+// The files gone are told to the page in one task, and their lookups are
+// dropped in one pass over each queue: a close of a day of separate files
+// forgets thousands.
 void CExportViewPlayLogic::Task_DeleteHandles(std::list<int> keys)
 {
+    std::vector<std::pair<void*, int>> forgotten;
     std::set<int> gone;
     for (int key : keys)
-        if (Forget(key))
+        if (Forget(key, forgotten))
             gone.insert(key);
     if (gone.empty())
         return;
+    Answer(&CExportViewUILogic::Task_OnForgotten, "&CExportViewUILogic::Task_OnForgotten", std::move(forgotten));
     for (std::deque<Lookup>* queue : {&m_lookups, &m_waitingOpen})
         std::erase_if(*queue, [&gone](const Lookup& lookup) { return gone.count(lookup.key) != 0; });
 }

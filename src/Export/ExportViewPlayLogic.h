@@ -96,8 +96,8 @@ private:
     };
 
     void* Find(int key) const;
-    // Closes a file and forgets it; false when it was not known.
-    bool Forget(int key);
+    // Closes a file and forgets it, noting it in forgotten; false when it was not known.
+    bool Forget(int key, std::vector<std::pair<void*, int>>& forgotten);
     bool Wake(int key);
     void Sleep(int key);
     void Take(Lookup lookup);

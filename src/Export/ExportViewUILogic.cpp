@@ -718,6 +718,15 @@ void CExportViewUILogic::Task_OnDeletePlayHandle(void* handle, int key)
     m_files.erase(key);
 }
 
+void CExportViewUILogic::Task_OnForgotten(std::vector<std::pair<void*, int>> forgotten)
+{
+    for (const auto& [handle, key] : forgotten) {
+        Task_OnStop(handle, key);
+        Task_OnClose(handle, key);
+        Task_OnDeletePlayHandle(handle, key);
+    }
+}
+
 void CExportViewUILogic::Task_OnDeleteFilesAll()
 {
     if (IsExporting())

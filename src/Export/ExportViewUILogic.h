@@ -110,6 +110,8 @@ public:
     void Task_OnStop(void* handle, int key);
     void Task_OnClose(void* handle, int key);
     void Task_OnDeletePlayHandle(void* handle, int key);
+    // Files closed and forgotten by the play logic, each stopped, closed and deleted in turn.
+    void Task_OnForgotten(std::vector<std::pair<void*, int>> forgotten);
     void Task_OnDeleteFilesAll();
     void Task_OnAnalyseFileSuccess(void* handle, int key, std::uint64_t startPos, std::uint64_t endPos);
     void Task_OnAnalyseFileFailed(void* handle, int key);
