@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -370,9 +371,15 @@ TEST_F(ModuleFeatures, ClosingWhileAFrameCallbackBlocksReturnsPromptly)
     EXPECT_EQ(2u, listener.FrameCount());
     EXPECT_EQ(1, listener.releases.load());
     ASSERT_TRUE(listener.WaitFor([&] { return listener.insideFrame.load(); }));
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(1, module->Close());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    // The close ends the callback's wait (nothing sets `drawn` while it
+    // runs): a close that waited for the drawing would not return.
+    auto closed = std::async(std::launch::async, [&] { return module->Close(); });
+    if (closed.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        listener.drawn.Set();
+        FAIL() << "the close waited for the frame callback";
+    }
+    EXPECT_EQ(1, closed.get());
+    EXPECT_EQ(1, listener.releases.load()) << "the blocked callback was released by a drawing, not the close";
     const std::size_t frames = listener.FrameCount();
     const int blocks = listener.streamBlocks;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
