@@ -281,6 +281,15 @@ void WaitUntil(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Turns the engine back once it has shown a picture at or after turnMs.
+void TurnBackOnceShown(HandOverLog& log, CPlayEngine& engine, std::int64_t turnMs, std::atomic<bool>& turned)
+{
+    log.OnShown([&engine, &turned, turnMs](std::int64_t stampMs) {
+        if (stampMs >= turnMs && !turned.exchange(true))
+            engine.SetBackward(true);
+    });
+}
+
 // Runs a play up to five times while it reports a picture late or passed
 // over (a text, empty when none): a busy machine may hold a player up a
 // moment, so only a play that goes wrong in every run fails.
@@ -879,10 +888,7 @@ TEST(ReversePace, OnItsOwnClockAPlayerTurnedJustAfterAKeyFrameStandsOnlyAtTheTur
     engine.SetTimeSource(clock);
     const std::int64_t turnMs = kTurnMs + 5 * kFrameMs;
     std::atomic<bool> turned{false};
-    log.OnShown([&](std::int64_t stampMs) {
-        if (stampMs >= turnMs && !turned.exchange(true))
-            engine.SetBackward(true);
-    });
+    TurnBackOnceShown(log, engine, turnMs, turned);
     ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [clock] { clock->PacketRead(); })));
     engine.Seek(480, true);
     engine.Play();
@@ -985,10 +991,7 @@ TEST(ReversePace, AFastTurnSlowToDecodeAheadShowsItsFirstPictureBackSoon)
     engine.SetTimeSource(clock);
     const std::int64_t turnMs = kTurnMs + 5 * kFrameMs;
     std::atomic<bool> turned{false};
-    log.OnShown([&](std::int64_t stampMs) {
-        if (stampMs >= turnMs && !turned.exchange(true))
-            engine.SetBackward(true);
-    });
+    TurnBackOnceShown(log, engine, turnMs, turned);
     const auto packetCost = [&] {
         ++reads;
         clock->PacketRead(turned ? 4 * kPacketUs : kPacketUs / 5);
