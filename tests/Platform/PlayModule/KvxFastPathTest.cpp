@@ -13,6 +13,7 @@
 #include "Platform/PlayModule/Format/Crc32.h"
 #include "Platform/PlayModule/Format/KvxFileReader.h"
 #include "Platform/PlayModule/Format/KvxIndexFooter.h"
+#include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
 #include "Platform/PlayModule/Support/FooterEdits.h"
@@ -395,4 +396,42 @@ TEST_F(KvxFastPaths, KeyFrameFoundWithoutAnIndexIsNeverOnePlantedInAPicture)
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     EXPECT_EQ(std::optional<std::uint64_t>(0), CKvxIndexScanner::FindKeyFrame(path, kStart + 500));
     EXPECT_EQ("", FastPathDisagreement(path));
+}
+
+// Without an index, a seek in a file without a footer finds the key frame
+// the reference walk of every record names, wherever the clock put the
+// groups: the times of every key frame out of its place and of key frames
+// spread over files of 2 MB (2000 pictures, a key frame every 5).
+TEST_F(KvxFastPaths, KeyFrameFoundWithoutAnIndexIsTheWalkedOneInAnyOrder)
+{
+    constexpr int kGop = 5;
+    constexpr std::int64_t kGroupMs = 200;
+    const auto back = [](int fromGroup, int toGroup, std::int64_t ms) {
+        return [=](int frame) { return frame / kGop >= fromGroup && frame / kGop < toGroup ? -ms : 0; };
+    };
+    const std::vector<std::pair<const char*, std::function<std::int64_t(int)>>> cases{
+        {"time-ordered", nullptr},
+        {"one group set back 1 h", back(237, 238, 3'600'000)},
+        {"groups swapped", [](int frame) { return frame / kGop == 151 ? kGroupMs : frame / kGop == 152 ? -kGroupMs : 0; }},
+        {"clock set back 2.5 s at half", back(200, 400, 2500)},
+        {"clock set back 1 h at half", back(200, 400, 3'600'000)},
+    };
+    const std::string path = m_folder.File("any order.kvx");
+    for (const auto& [name, shift] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteRecording(path, {1000, 400 * kGop, 25, kGop}, shift));
+        std::filesystem::resize_file(path, RecordsEnd(path));
+        std::vector<CKeyFrameIndex::Entry> keys;
+        for (const ReferenceRecord& record : ReferenceWalk(path))
+            if (record.header.IsKeyFrame()) keys.push_back({record.header.timeMs, record.position});
+        ASSERT_EQ(400u, keys.size());
+        ASSERT_GT(std::filesystem::file_size(path), 2u << 20);
+        std::vector<std::int64_t> times{keys.front().timeMs - 3'700'000, keys.back().timeMs + 1000};
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const bool inPlace = i == 0 || keys[i].timeMs - keys[i - 1].timeMs == kGroupMs;
+            if (!inPlace || i % 40 == 0) times.insert(times.end(), {keys[i].timeMs - 1, keys[i].timeMs + 1});
+        }
+        for (const std::int64_t t : times)
+            EXPECT_EQ(CKvxIndexScanner::FindKeyFrame(path, t), KeyFrameAt(keys, t, false)->position) << t - kStart;
+    }
 }

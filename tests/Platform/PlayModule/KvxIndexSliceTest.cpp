@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "KvxSampleFixture.h"
 
@@ -56,7 +55,7 @@ TEST_F(KvxIndexSlices, ScanInSlicesFindsWhatOneScanFinds)
 }
 
 // Without an index, a seek finds the key frame the index would name: from
-// the footer, and by bisection in a file without one.
+// the footer, and by the walk of its records in a file without one.
 TEST_F(KvxIndexSlices, KeyFrameFoundWithoutAnIndexIsTheIndexedOne)
 {
     CKeyFrameIndex index;
@@ -75,36 +74,4 @@ TEST_F(KvxIndexSlices, KeyFrameFoundWithoutAnIndexIsTheIndexedOne)
         }
     }
     EXPECT_FALSE(CKvxIndexScanner::FindKeyFrame(m_folder.File("missing.kvx"), 0));
-}
-
-// A file without a footer whose recorder's clock was set back: a seek
-// before the index is built finds the key frame the index names, in a small
-// file and in one large enough to be bisected.
-TEST_F(KvxIndexSlices, KeyFrameFoundWithoutAnIndexAfterTheClockWasSetBack)
-{
-    KVX_WRITER::SyntheticOptions options;
-    options.seconds = 6;
-    options.gopSeconds = 1;
-    options.bitrateKbps = 8000;
-    auto large = ReadAllRecords(m_folder.MakeKvx(options, false, "Cam01", 2));
-    const std::string path = m_folder.File("stepped.kvx");
-    for (const auto* records : {&m_records, &large})
-        for (const std::int64_t stepMs : {std::int64_t(-2500), std::int64_t(-5 * 60'000)}) {
-            const std::int64_t startMs = records->front().header.timeMs;
-            std::vector<std::uint8_t> bytes;
-            for (const KvxRecord& record : *records) {
-                KvxRecordHeader header = record.header;
-                if (header.timeMs >= startMs + 3500) header.timeMs += stepMs;
-                bytes.resize(bytes.size() + kvx::kHeaderSize);
-                header.Encode(&bytes[bytes.size() - kvx::kHeaderSize]);
-                bytes.insert(bytes.end(), record.payload.begin(), record.payload.end());
-            }
-            ASSERT_TRUE(WriteFileBytes(path, bytes));
-            ASSERT_EQ(records == &large, bytes.size() > (2u << 20)) << bytes.size();
-            CKeyFrameIndex index;
-            ASSERT_TRUE(CKvxIndexScanner::Scan(path, index));
-            for (std::int64_t t = startMs + stepMs; t <= startMs + 6500; t += 250)
-                EXPECT_EQ(CKvxIndexScanner::FindKeyFrame(path, t), KeyFrameAt(index.entries, t, false)->position)
-                    << bytes.size() << " bytes, clock " << stepMs << " ms, at " << t - startMs;
-        }
 }

@@ -23,9 +23,6 @@ constexpr std::uint64_t kSmallRecord = 64u << 10;
 constexpr std::uint64_t kRecordsToJudge = 16;
 constexpr std::size_t kBlockRead = 1u << 20;
 constexpr int kMaxSlices = 32;
-constexpr std::uint64_t kBisectNear = 1u << 20;
-constexpr std::uint64_t kOrderSamples = 32;
-constexpr int kMaxProbeRecords = 4096;
 constexpr std::uint64_t kCancelEvery = 64;
 // Where the records are small, a search for where they end follows this
 // many records, then goes on from the first sound header in a window a
@@ -122,18 +119,15 @@ std::optional<std::uint64_t> CKvxIndexScanner::FindKeyFrame(const std::string& p
     if (fd < 0) return std::nullopt;
     CKvxIndexScanner scanner(fd, size);
     std::optional<std::uint64_t> found;
-    if (CKeyFrameIndex index; scanner.ReadFooter(index)) {
+    CKeyFrameIndex index;
+    if (scanner.ReadFooter(index)) {
         const auto* key = KeyFrameAt(index.entries, timeMs, false);
         found = scanner.WalkKeyFrames(*key, NextPosition(index.entries, key, scanner.m_end), timeMs)
                     .atOrBefore.position;
-    } else {
-        scanner.EndAtFooter();
-        scanner.m_end = scanner.RecordsEndBefore(0, scanner.m_end).value_or(scanner.m_end);
-        // Bisection holds where times rise: a file it would barely bisect,
-        // or whose key frames it finds out of time order, is walked whole.
-        bool inOrder = false;
-        if (scanner.m_end > kBisectNear) found = scanner.Bisect(timeMs, inOrder);
-        if (!inOrder) found = scanner.WalkedKeyFrame(timeMs);
+    } else if (scanner.Run(index, nullptr, 0) && !index.entries.empty()) {
+        // Any group may hold the time, wherever the clock put it: every key
+        // frame is read, as the index's walk reads them.
+        found = KeyFrameAt(index.entries, timeMs, false)->position;
     }
     ::close(fd);
     return found;
@@ -501,65 +495,6 @@ bool CKvxIndexScanner::SmallRecords()
         ++records;
     }
     return records == 0 || pos / records < kSmallRecord;
-}
-
-// The first key frame whose record starts at or after from.
-std::optional<CKeyFrameIndex::Entry> CKvxIndexScanner::KeyFrameFrom(std::uint64_t from)
-{
-    auto pos = FindHeaderFrom(from, from + kvx::kMaxGapBytes);
-    std::uint64_t lastEnd = pos.value_or(0);
-    KvxRecordHeader header;
-    for (int records = 0; pos && *pos < m_end && records < kMaxProbeRecords; ++records) {
-        const auto next = NextRecord(*pos, lastEnd, header);
-        if (next && *next == *pos && header.IsKeyFrame()) return CKeyFrameIndex::Entry{header.timeMs, *pos};
-        if (next && *next == *pos) lastEnd = *pos += kvx::kHeaderSize + header.payloadSize;
-        else pos = next;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::uint64_t> CKvxIndexScanner::Bisect(std::int64_t timeMs, bool& inOrder)
-{
-    auto best = KeyFrameFrom(0);
-    if (!best) return std::nullopt;
-    // Key frames spread over the file show most steps of the clock back.
-    std::vector<CKeyFrameIndex::Entry> seen{*best};
-    for (std::uint64_t i = 1; i < kOrderSamples; ++i)
-        if (const auto key = KeyFrameFrom(m_end / kOrderSamples * i)) seen.push_back(*key);
-    std::uint64_t low = best->position + 1;
-    std::uint64_t high = m_end;
-    while (high > low + kBisectNear) {
-        const std::uint64_t middle = low + (high - low) / 2;
-        const auto key = KeyFrameFrom(middle);
-        if (key) seen.push_back(*key);
-        if (key && key->timeMs <= timeMs) {
-            best = key;
-            low = key->position + 1;
-        } else {
-            high = middle;
-        }
-    }
-    // On from the end of its record: a key-frame header planted in its
-    // picture is never taken.
-    KvxRecordHeader header;
-    while (HeaderAt(best->position, header)) {
-        const auto next = KeyFrameFrom(best->position + kvx::kHeaderSize + header.payloadSize);
-        if (!next) break;
-        seen.push_back(*next);
-        if (next->timeMs > timeMs) break;
-        best = next;
-    }
-    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
-    inOrder = std::is_sorted(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.timeMs < b.timeMs; });
-    return best->position;
-}
-
-std::optional<std::uint64_t> CKvxIndexScanner::WalkedKeyFrame(std::int64_t timeMs)
-{
-    m_blockReads = SmallRecords();
-    Slice whole;
-    if (!Walk(0, m_end, whole, nullptr) || whole.entries.empty()) return std::nullopt;
-    return KeyFrameAt(whole.entries, timeMs, false)->position;
 }
 
 }  // namespace PLAY_MODULE

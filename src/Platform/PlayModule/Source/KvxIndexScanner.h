@@ -50,10 +50,9 @@ public:
     // the file, only a gap). A set cancel flag ends the read early (to).
     static std::uint64_t CutEnd(const std::string& path, std::uint64_t from, std::uint64_t to,
                                 const std::atomic<bool>* cancel = nullptr);
-    // Position of the last key frame at or before timeMs (UTC ms), from the
-    // footer or else by bisection (a walk of the whole file where it is
-    // small or its key frames are not in time order); the first key frame
-    // when all are later.
+    // Position of the key frame of timeMs (UTC ms) as the index names it
+    // (KeyFrameAt), from the footer or else from the walk of every record
+    // that builds the index: the clock may have put any group at any time.
     static std::optional<std::uint64_t> FindKeyFrame(const std::string& path, std::int64_t timeMs);
 
     // KeyFrameAt over the entries (UTC ms) and the key frames the records
@@ -92,11 +91,6 @@ private:
     bool Run(CKeyFrameIndex& out, const std::atomic<bool>* cancel, std::uint64_t sliceBytes);
     bool RunSlices(CKeyFrameIndex& out, int slices, const std::atomic<bool>* cancel, bool& joined);
     bool Walk(std::uint64_t pos, std::uint64_t stop, Slice& out, const std::atomic<bool>* cancel);
-    std::optional<CKeyFrameIndex::Entry> KeyFrameFrom(std::uint64_t from);
-    // inOrder: the key frames it read rise in time.
-    std::optional<std::uint64_t> Bisect(std::int64_t timeMs, bool& inOrder);
-    // As the index names it, from a walk of every record.
-    std::optional<std::uint64_t> WalkedKeyFrame(std::int64_t timeMs);
     KeyFramesNear WalkKeyFrames(const CKeyFrameIndex::Entry& from, std::uint64_t before, std::int64_t timeMs);
     std::optional<std::uint64_t> RecordsEndBefore(std::uint64_t from, std::uint64_t to, bool wholeRecords = false);
     bool HeaderAt(std::uint64_t pos, KvxRecordHeader& header);

@@ -433,7 +433,7 @@ bool CKvxMediaSource::SeekKeyFrame(std::int64_t timeMs)
     const auto index = m_index->Get();
     std::uint64_t position = 0;
     if (!index) {
-        // The library's scan has not finished: bisect the file for this seek.
+        // The library's scan has not finished: find the key frame without it.
         position = CKvxIndexScanner::FindKeyFrame(m_path, m_startAbsMs + timeMs).value_or(0);
     } else if (!index->entries.empty()) {
         const std::int64_t wanted = index->absoluteTimes ? m_startAbsMs + timeMs : timeMs;

@@ -10,7 +10,7 @@ using namespace PLAY_MODULE;
 
 namespace PLAY_MODULE_TEST {
 
-bool WriteRecording(const std::string& path, const Plan& plan)
+bool WriteRecording(const std::string& path, const Plan& plan, const std::function<std::int64_t(int frame)>& shiftMs)
 {
     CKvxFileWriter writer;
     if (!writer.Open(path)) return false;
@@ -26,7 +26,7 @@ bool WriteRecording(const std::string& path, const Plan& plan)
         video.width = 1280;
         video.height = 720;
         video.frameRateMilli = std::uint32_t(plan.fps * 1000);
-        video.timeMs = FrameTime(plan, i);
+        video.timeMs = FrameTime(plan, i) + (shiftMs ? shiftMs(i) : 0);
         video.parameterSets = params;
         video.data = picture;
         ok = writer.WriteVideo(video);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace PLAY_MODULE_TEST {
@@ -21,7 +22,9 @@ struct Plan {
 
 inline std::int64_t FrameTime(const Plan& plan, int frame) { return plan.startMs + frame * 1000 / plan.fps; }
 
-// False when the writer failed.
-bool WriteRecording(const std::string& path, const Plan& plan);
+// False when the writer failed. shiftMs(frame), when given, is added to a
+// frame's time (the clock set back or forward).
+bool WriteRecording(const std::string& path, const Plan& plan,
+                    const std::function<std::int64_t(int frame)>& shiftMs = {});
 
 }  // namespace PLAY_MODULE_TEST
