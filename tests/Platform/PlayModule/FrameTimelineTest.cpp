@@ -49,11 +49,35 @@ TEST(FrameTimeline, GarbageStampsAreNeverHandedOut)
     EXPECT_EQ((std::vector<std::int64_t>{0, 40, 80, 120, 160}), Place({0, 40, 80, 40, 160}));
 }
 
-TEST(FrameTimeline, AShortGapIsFollowedOnceTheNextFrameBearsItOut)
+// A gap or a step of the clock, forward or back, that the next stamp bears
+// out is followed, its first frame held until then (Unanchored) and timed
+// by it; a lone far stamp, or a run further off than the clock steps, is not.
+TEST(FrameTimeline, AGapOrAStepIsFollowedOnceTheNextFrameBearsItOut)
 {
-    EXPECT_EQ((std::vector<std::int64_t>{0, 40, 80, 5040, 5080}), Place({0, 40, 5000, 5040, 5080}));
-    // A jump longer than any gap waited for is not followed.
-    EXPECT_EQ((std::vector<std::int64_t>{0, 40, 80, 120, 160}), Place({0, 40, 15'000, 15'040, 15'080}, 0, 60'000));
+    const std::int64_t far = 47'727'000;
+    const struct {
+        const char* name;
+        std::vector<std::optional<std::int64_t>> stamps;
+        std::int64_t fileMs;
+        std::vector<std::int64_t> times;
+        std::vector<std::size_t> held;
+    } cases[] = {
+        {"gap of 5 s", {0, 40, 5000, 5040, 5080}, 10'000, {0, 40, 80, 5040, 5080}, {0, 0, 1, 0, 0}},
+        {"gap of 30 s", {0, 40, 30'000, 30'040, 30'080}, 60'000, {0, 40, 80, 30'040, 30'080}, {0, 0, 1, 0, 0}},
+        {"step back 3 s", {5000, 5040, 2000, 2040, 2080}, 10'000, {5000, 5040, 5080, 2040, 2080}, {0, 0, 1, 0, 0}},
+        {"lone far stamp", {0, 40, 9000, 120, 160}, 10'000, {0, 40, 80, 120, 160}, {0, 0, 1, 0, 0}},
+        {"run half a day on", {0, 40, far, far + 40, far + 80}, far + 60'000, {0, 40, 80, 120, 160}, {0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFrameTimeline timeline;
+        timeline.SetFileLength(c.fileMs);
+        timeline.Restart(c.times.front());
+        for (std::size_t i = 0; i < c.stamps.size(); ++i) {
+            EXPECT_EQ(c.times[i], timeline.Place(c.stamps[i], kFrameMs)) << i;
+            EXPECT_EQ(c.held[i], timeline.Unanchored()) << i;
+        }
+    }
 }
 
 TEST(FrameTimeline, TheFirstSaneStampAfterARestartAnchorsTheGuessedTimes)

@@ -6,9 +6,11 @@ namespace PLAY_MODULE {
 
 namespace {
 
-// A stamp this far outside the file, or this far from the frame before, is
-// damage: no wait on it lasts longer.
+// A stamp this far outside the file is damage.
 constexpr std::int64_t kMaxGapMs = 10'000;
+// The furthest a container's clock steps, forward or back, within a file
+// (a clock set by half a day); a run of stamps further off is damage.
+constexpr std::int64_t kMaxClockStepMs = 12 * 3'600'000;
 // The most a stamp may lie after the frame before it without the next
 // frame bearing it out.
 constexpr std::int64_t kMaxStepMs = 1'000;
@@ -24,6 +26,7 @@ void CFrameTimeline::Restart(std::int64_t fromMs)
     m_lastMs.reset();
     m_lastSaneMs.reset();
     m_lastStampMs.reset();
+    m_awaiting = 0;
     m_keysFed.clear();
     m_lastPlace = GroupPlace();
 }
@@ -54,6 +57,9 @@ std::int64_t CFrameTimeline::Place(std::optional<std::int64_t> stampMs, std::int
 {
     const bool sane = stampMs && Sane(*stampMs, frameMs);
     const std::int64_t timeMs = sane ? *stampMs : m_lastMs ? *m_lastMs + frameMs : m_restartMs;
+    // A far stamp waits for the next one to bear it out, and so do the frames after it.
+    const bool awaited = m_awaiting > 0 || (stampMs && m_lastSaneMs && MayStep(*stampMs));
+    m_awaiting = !sane && awaited ? m_awaiting + 1 : 0;
     if (sane)
         m_lastSaneMs = timeMs;
     m_lastMs = timeMs;
@@ -77,11 +83,20 @@ bool CFrameTimeline::InFile(std::int64_t stampMs) const
     return stampMs >= -kMaxGapMs && (m_durationMs <= 0 || stampMs <= m_durationMs + kMaxGapMs);
 }
 
+// A stamp off the last sane one by more than a step between two frames and
+// no more than the clock steps: a gap or a step of the clock when the next
+// stamp follows it.
+bool CFrameTimeline::MayStep(std::int64_t stampMs) const
+{
+    return InFile(stampMs) && !AreNear(*m_lastSaneMs, stampMs) && stampMs - *m_lastSaneMs <= kMaxClockStepMs &&
+           *m_lastSaneMs - stampMs <= kMaxClockStepMs;
+}
+
 // Before the anchor, any stamp within the file; then later than the last
-// sane stamp, and near the frame before: at most one
-// frame back (a frame placed after it may have been given too late a time)
-// and not much later; or just after the stamp before, which then was a gap
-// in the recording (of at most kMaxGapMs).
+// sane stamp, and near the frame before: at most one frame back (a frame
+// placed after it may have been given too late a time) and not much later;
+// or just after the stamp before when that one may have been a gap or a
+// step of the clock (MayStep), forward or back: a lone far stamp is damage.
 bool CFrameTimeline::Sane(std::int64_t stampMs, std::int64_t frameMs) const
 {
     if (m_recordedTimes)
@@ -90,13 +105,13 @@ bool CFrameTimeline::Sane(std::int64_t stampMs, std::int64_t frameMs) const
         return false;
     if (!m_lastSaneMs)
         return true;
-    if (stampMs <= *m_lastSaneMs)
-        return false;
     const std::int64_t reachMs = std::max(kMaxStepMs, 2 * frameMs);
     const bool nearLast = stampMs >= *m_lastMs - frameMs && stampMs <= *m_lastMs + reachMs;
-    const bool followsStamp = m_lastStampMs && stampMs > *m_lastStampMs &&
-                              stampMs <= *m_lastStampMs + reachMs && stampMs <= *m_lastMs + kMaxGapMs;
-    return nearLast || followsStamp;
+    if (stampMs > *m_lastSaneMs && nearLast)
+        return true;
+    const bool followsStamp = m_lastStampMs && stampMs > *m_lastStampMs && stampMs <= *m_lastStampMs + reachMs;
+    const bool afterNearStamp = stampMs > *m_lastSaneMs && AreNear(*m_lastSaneMs, *m_lastStampMs);
+    return followsStamp && (afterNearStamp || MayStep(*m_lastStampMs));
 }
 
 }  // namespace PLAY_MODULE

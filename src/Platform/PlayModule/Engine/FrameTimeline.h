@@ -15,10 +15,12 @@ namespace PLAY_MODULE {
 // when the records after it do not bear it out (IsLoneStamp); its source
 // hands such a frame on without a stamp.
 // Other containers' stamps are sane when they lie within the file and come
-// after the last sane one, near the frame before it (or near the stamp
-// before it, which then was a true jump). Missing and garbage stamps are
-// thus never waited for nor handed out. After a restart, the first sane
-// stamp anchors the frames before it, whose times were only guessed.
+// after the last sane one, near the frame before it; or near the stamp
+// before it when that one lay far off (MayStep): a gap or a step of the
+// clock, forward or back, that the stamps after it bear out. Missing and
+// garbage stamps are thus never handed out. After a restart, the first sane
+// stamp anchors the frames before it, whose times were only guessed; a far
+// stamp waits so for the next one, which times it.
 class CFrameTimeline {
 public:
     // The file's length in ms (0: unknown); stamps far past it are damage.
@@ -35,9 +37,9 @@ public:
     void Restart(std::int64_t fromMs);
     // The time of the next frame out of the decoder; frameMs is its length.
     std::int64_t Place(std::optional<std::int64_t> stampMs, std::int64_t frameMs);
-    // Frames placed since the restart while no sane stamp came: their
-    // times were guessed from the restart time. 0 once one came.
-    std::size_t Unanchored() const { return m_lastSaneMs ? 0 : m_placed; }
+    // Frames placed since the restart while no sane stamp came, or since a
+    // far stamp not yet borne out: their times were guessed. 0 once one came.
+    std::size_t Unanchored() const { return m_lastSaneMs ? m_awaiting : m_placed; }
 
     // A key frame's packet at this byte position went to the decoder.
     void KeyFed(std::int64_t position);
@@ -53,12 +55,14 @@ public:
 
 private:
     bool Sane(std::int64_t stampMs, std::int64_t frameMs) const;
+    bool MayStep(std::int64_t stampMs) const;
     bool InFile(std::int64_t stampMs) const;
 
     std::int64_t m_durationMs = 0;
     bool m_recordedTimes = false;
     std::int64_t m_restartMs = 0;
     std::size_t m_placed = 0;
+    std::size_t m_awaiting = 0;  // frames placed since a far stamp not yet borne out
     std::optional<std::int64_t> m_lastMs;       // the time given to the frame before
     std::optional<std::int64_t> m_lastSaneMs;   // the last time taken from a stamp
     std::optional<std::int64_t> m_lastStampMs;  // the stamp of the frame before, sane or not

@@ -70,6 +70,16 @@ std::vector<CodedFrame> EncodeFrames(const ContainerSampleOptions& o)
     return frames;
 }
 
+// What o.stampShift adds to the frame shown index-th, in units of 1/rate s:
+// to its presentation time, and to its decoding time too where not alone.
+std::pair<std::int64_t, std::int64_t> StampShift(const ContainerSampleOptions& o, int index, std::int64_t rate)
+{
+    const auto& shift = o.stampShift;
+    if (shift.from < 0 || index < shift.from || (shift.alone && index != shift.from)) return {0, 0};
+    const std::int64_t units = shift.ms * rate / 1000;
+    return {units, shift.alone ? 0 : units};
+}
+
 bool WriteProgramStream(const std::string& path, const ContainerSampleOptions& o,
                         const std::vector<CodedFrame>& frames)
 {
@@ -77,7 +87,12 @@ bool WriteProgramStream(const std::string& path, const ContainerSampleOptions& o
     if (!muxer.Open(path, o.codec)) return false;
     for (const CodedFrame& f : frames) {
         const bool unstamped = o.unstampedEvery > 0 && !f.key && f.index % o.unstampedEvery == 0;
-        if (!muxer.WriteFrame(f.data, unstamped ? -1 : 90000 / o.fps * f.index + 90000, f.key)) return false;
+        const std::int64_t stamp = 90000 / o.fps * f.index + 90000;
+        const auto [pts, dts] = StampShift(o, f.index, 90000);
+        const auto wrapped = [](std::int64_t time) { return time & ((std::int64_t(1) << 33) - 1); };
+        if (!muxer.WriteFrame(f.data, unstamped ? -1 : wrapped(stamp + pts), unstamped ? -1 : wrapped(stamp + dts),
+                              f.key))
+            return false;
     }
     return muxer.Close();
 }
@@ -160,8 +175,9 @@ bool WriteWithLibavformat(const std::string& path, ContainerKind kind, const Con
         const std::vector<std::uint8_t> data = keepSets ? frames[i].data : WithoutParameterSets(frames[i].data, o.codec);
         av_new_packet(pkt, static_cast<int>(data.size()));
         std::copy(data.begin(), data.end(), pkt->data);
-        pkt->pts = stamps[i].pts;
-        pkt->dts = stamps[i].dts;
+        const auto [pts, dts] = StampShift(o, frames[i].index, o.fps);
+        pkt->pts = stamps[i].pts + pts;
+        pkt->dts = stamps[i].dts + dts;
         pkt->duration = 1;
         pkt->flags = frames[i].key ? AV_PKT_FLAG_KEY : 0;
         av_packet_rescale_ts(pkt, {1, o.fps}, st->time_base);

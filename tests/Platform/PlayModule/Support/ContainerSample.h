@@ -33,6 +33,14 @@ struct ContainerSampleOptions {
     std::vector<int> joinedPartsBFrames;
     // ".ps": every n-th frame that is no key frame goes without time stamps.
     int unstampedEvery = 0;
+    // Stamps moved by ms from the frame `from` on (a gap, a step of the
+    // clock), or that frame's presentation time alone (damage); without
+    // B-frames. None where from < 0.
+    struct StampShift {
+        int from = -1;
+        std::int64_t ms = 0;
+        bool alone = false;
+    } stampShift;
 };
 
 // Writes the test pattern, coded by our encoder, into an ".avi", ".mp4",

@@ -1,0 +1,103 @@
+#include "RecordingListener.h"
+#include "TestClocks.h"
+
+#include "Platform/PlayModule/PlayModule.h"
+#include "Platform/PlayModule/Support/ContainerSample.h"
+#include "Platform/PlayModule/Support/SampleFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace PLAY_MODULE;
+using namespace PLAY_MODULE_TEST;
+using namespace PlayModuleTest;
+
+namespace {
+
+constexpr int kFps = 10;
+constexpr int kFrames = 200;
+
+struct StepCase {
+    const char* name;
+    ContainerSampleOptions::StampShift shift;
+    unsigned lengthSeconds;
+    std::vector<unsigned> seekSeconds;  // into each run and the gap
+};
+
+// The time of the picture shown index-th: its stamp, unless that one alone is off.
+std::int64_t OwnTimeMs(const StepCase& c, int index)
+{
+    const bool moved = index >= c.shift.from && !c.shift.alone;
+    return index * 1000 / kFps + (moved ? c.shift.ms : 0);
+}
+
+// The time of the picture recorded at or just before timeMs.
+std::int64_t RecordedAtOrBefore(const StepCase& c, std::int64_t timeMs)
+{
+    std::int64_t found = OwnTimeMs(c, 0);
+    for (int i = 0; i < kFrames; ++i)
+        if (OwnTimeMs(c, i) <= timeMs) found = std::max(found, OwnTimeMs(c, i));
+    return found;
+}
+
+}  // namespace
+
+// Where a container's stamps carry a gap or a step of the clock that every
+// stamp after it bears out, its pictures show their own times: the length
+// read at open, forward play, an exact seek into each run. A lone far stamp
+// is damage: its picture shows in its place.
+TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
+{
+    CPlayModule::SetRenderType(PM_RENDER_QT);
+    const std::vector<StepCase> cases{
+        {"jump 30 s on after 4.9 s", {50, 30'000, false}, 50, {2, 10, 40, 49}},
+        {"lone stamp 47,727 s on", {75, 47'727'000, true}, 20, {2, 7, 8, 19}},
+    };
+    CSampleFolder folder;
+    for (const ContainerKind kind : {ContainerKind::Mp4, ContainerKind::Ts, ContainerKind::Ps})
+        for (const StepCase& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << ContainerExtension(kind));
+            const std::string path = folder.File(std::string("stepped") + ContainerExtension(kind));
+            ContainerSampleOptions options;
+            options.seconds = double(kFrames) / kFps;
+            options.width = 96;
+            options.height = 64;
+            options.fps = kFps;
+            options.stampShift = c.shift;
+            ASSERT_TRUE(MakeContainerSample(path, kind, options));
+            RecordingListener listener;
+            CPlayModule module(&listener);
+            module.SetTimeSource(std::make_shared<RushingTimeSource>());
+            ASSERT_EQ(1, module.Open(path.c_str()));
+            EXPECT_EQ(c.lengthSeconds, module.GetFileLengthOfTime());
+            ASSERT_EQ(1, module.Play(nullptr));
+            ASSERT_TRUE(listener.WaitForEnd());
+            std::vector<std::int64_t> shown;
+            for (const ShownFrame& frame : listener.Frames()) shown.push_back(frame.stampMs);
+            std::vector<std::int64_t> own;
+            for (int i = 0; i < kFrames; ++i) own.push_back(OwnTimeMs(c, i));
+            EXPECT_EQ(own, shown);
+            module.Pause();
+            for (const unsigned second : c.seekSeconds) {
+                listener.ClearFrames();
+                ASSERT_EQ(1, module.Seek(module.GetFileStartTime() + second, 1));
+                ASSERT_TRUE(listener.WaitForFrames(1));
+                EXPECT_EQ(RecordedAtOrBefore(c, second * 1000), listener.LastFrame().stampMs)
+                    << "seek to " << second << " s";
+            }
+            listener.ClearFrames();
+            ASSERT_EQ(1, module.SetPlayDirection(1));
+            module.Resume();
+            ASSERT_TRUE(listener.WaitForEnd(2));
+            std::vector<std::int64_t> back;
+            for (const ShownFrame& frame : listener.Frames()) back.push_back(frame.stampMs);
+            const std::int64_t from = RecordedAtOrBefore(c, c.seekSeconds.back() * 1000);
+            std::vector<std::int64_t> ownBack;
+            for (auto it = own.rbegin(); it != own.rend(); ++it)
+                if (*it < from) ownBack.push_back(*it);
+            EXPECT_EQ(ownBack, back) << "backward from " << from;
+        }
+}
