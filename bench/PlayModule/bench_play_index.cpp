@@ -4,14 +4,21 @@
 // one (from the writer's footer, and by walking the headers as for a file
 // without one), a ".ts" scan through libavformat, ".mp4" indexes from the
 // sample table and their key-frame packets; and an exact seek right
-// after Open of the evicted 2 GB file, against waiting for its whole index.
+// after Open of the evicted 2 GB file, against waiting for its whole index;
+// and the key frame a seek finds before the index is built in that file
+// without its footer, its times in order and with one 2-s group set back 1 h.
 #include <cstdio>
+#include <filesystem>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "Platform/PlayModule/Format/KvxFileReader.h"
 #include "Platform/PlayModule/Source/AvIndexScanner.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Support/BenchRecordings.h"
@@ -84,6 +91,70 @@ double SeekAfterOpenMs(const std::string& path, bool waitForIndex)
     return SecondsSince(start) * 1000;
 }
 
+// The records of the group of 2 s that starts at the key frame past the
+// middle of the file are stamped an hour earlier (headers rewritten in
+// place); the time of its key frame then, or -1 when it failed.
+std::int64_t SetOneGroupBack(const std::string& path)
+{
+    CKvxFileReader reader;
+    KvxRecord record;
+    const std::uint64_t middle = FileSize(path) / 2;
+    std::vector<std::pair<std::uint64_t, KvxRecordHeader>> group;
+    bool opened = reader.Open(path);
+    while (opened && reader.ReadNext(record)) {
+        const bool key = record.header.IsKeyFrame();
+        if (key && !group.empty() && record.header.timeMs - group.front().second.timeMs >= 2000)
+            break;
+        if ((key && record.offset >= middle) || !group.empty())
+            group.emplace_back(record.offset, record.header);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    bool written = fd >= 0 && !group.empty();
+    for (auto& [offset, header] : group) {
+        std::uint8_t bytes[kvx::kHeaderSize];
+        header.timeMs -= 3'600'000;
+        header.Encode(bytes);
+        written = written && ::pwrite(fd, bytes, sizeof bytes, off_t(offset)) == ssize_t(sizeof bytes);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return written ? group.front().second.timeMs : -1;
+}
+
+// The key frame found without an index for a time in the middle of the
+// file, and for the time of the group set back.
+void KeyFrameWithoutIndexRows(CTable& table, const std::string& large)
+{
+    CKeyFrameIndex index;
+    CKvxIndexScanner::Index(large, index);
+    const std::string path = large + ".footerless.kvx";
+    std::uint64_t end = 0;
+    if (CKvxFileReader reader; reader.Open(large))
+        end = reader.RecordsEnd();
+    std::filesystem::copy_file(large, path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(path, end);
+    const std::int64_t middle = (index.startTimeMs + index.endTimeMs) / 2;
+    const std::string name = "1080p .kvx (" + std::to_string(FileSize(path) >> 20) + " MB, no footer) key frame";
+    const auto find = [&](std::int64_t timeMs) {
+        return [&path, timeMs] { CKvxIndexScanner::FindKeyFrame(path, timeMs); };
+    };
+    const auto read = [&] { ReadWholeFile(path); };
+    for (const bool evict : {false, true}) {
+        const std::string cache = evict ? ", evicted (ms)" : ", cached (ms)";
+        table.Row(name + " without the index, times in order" + cache, MedianMs(evict, path, find(middle)),
+                  MedianMs(evict, path, read));
+    }
+    const std::int64_t setBack = SetOneGroupBack(path);
+    if (setBack < 0)
+        std::fprintf(stderr, "could not set a group back\n");
+    for (const bool evict : {false, true}) {
+        const std::string cache = evict ? ", evicted (ms)" : ", cached (ms)";
+        table.Row(name + " without the index, a group set back 1 h" + cache,
+                  MedianMs(evict, path, find(setBack + 1000)), MedianMs(evict, path, read));
+    }
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +181,7 @@ int main(int argc, char** argv)
     ScanRows(table, "D1 .mp4, H.265 with B-frames", bFrames, false);
     table.Row("Open + exact seek to the middle of the large .kvx, evicted (ms)", SeekAfterOpenMs(large, false),
               SeekAfterOpenMs(large, true));
+    KeyFrameWithoutIndexRows(table, large);
     table.Print();
     RemoveWorkFolder();
     return 0;

@@ -412,7 +412,8 @@ TEST_F(KvxFastPaths, KeyFrameFoundWithoutAnIndexIsTheWalkedOneInAnyOrder)
     const std::vector<std::pair<const char*, std::function<std::int64_t(int)>>> cases{
         {"time-ordered", nullptr},
         {"one group set back 1 h", back(237, 238, 3'600'000)},
-        {"groups swapped", [](int frame) { return frame / kGop == 151 ? kGroupMs : frame / kGop == 152 ? -kGroupMs : 0; }},
+        {"groups swapped",
+         [](int frame) { return frame / kGop == 151 ? kGroupMs : frame / kGop == 152 ? -kGroupMs : 0; }},
         {"clock set back 2.5 s at half", back(200, 400, 2500)},
         {"clock set back 1 h at half", back(200, 400, 3'600'000)},
     };

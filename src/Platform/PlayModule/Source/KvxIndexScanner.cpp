@@ -124,9 +124,10 @@ std::optional<std::uint64_t> CKvxIndexScanner::FindKeyFrame(const std::string& p
         const auto* key = KeyFrameAt(index.entries, timeMs, false);
         found = scanner.WalkKeyFrames(*key, NextPosition(index.entries, key, scanner.m_end), timeMs)
                     .atOrBefore.position;
-    } else if (scanner.Run(index, nullptr, 0) && !index.entries.empty()) {
+    } else if (scanner.Run(index, nullptr, kSliceBytes) && !index.entries.empty()) {
         // Any group may hold the time, wherever the clock put it: every key
-        // frame is read, as the index's walk reads them.
+        // frame is read, as the index's walk reads them, in slices at once
+        // whatever the records' size (a seek waits on it).
         found = KeyFrameAt(index.entries, timeMs, false)->position;
     }
     ::close(fd);

@@ -52,7 +52,8 @@ public:
                                 const std::atomic<bool>* cancel = nullptr);
     // Position of the key frame of timeMs (UTC ms) as the index names it
     // (KeyFrameAt), from the footer or else from the walk of every record
-    // that builds the index: the clock may have put any group at any time.
+    // that builds the index (in slices at once): the clock may have put any
+    // group at any time.
     static std::optional<std::uint64_t> FindKeyFrame(const std::string& path, std::int64_t timeMs);
 
     // KeyFrameAt over the entries (UTC ms) and the key frames the records
