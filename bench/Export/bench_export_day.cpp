@@ -19,7 +19,8 @@
 // "--full" (or EXPORT_DAY_FULL=1) takes the user's day, 16 channels at 100
 // and at 1,440 files a channel; without it a smoke run of 2 channels at 10
 // and 100. "--day FOLDER" times a day made beforehand (e.g. by make-day.py)
-// instead; "--cold" empties the page cache before each begin (as root);
+// instead; "--cold" empties the page cache before the tick and each begin
+// (the whole cache as root, else the day's files);
 // "--busy N" (or EXPORT_DAY_BUSY=N) runs N busy loops beside.
 #include <algorithm>
 #include <atomic>
@@ -41,6 +42,7 @@
 
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -62,6 +64,7 @@
 #include "KvxWriter/RecordingName.h"
 #include "KvxWriter/SyntheticRecording.h"
 #include "KvxWriter/TestRecorderKey.h"
+#include "Platform/PlayModule/Format/KvxRecordingStart.h"
 #include "Support/BusyLoops.h"
 #include "Support/DayOfRecordings.h"
 #include "Support/PageBench.h"
@@ -193,7 +196,25 @@ bool DescribeDay(Day& day)
     return day.files > 0;
 }
 
-// Empties the page cache, so the day is read from the disk (root only).
+// The folder of the day being timed, whose pages a cold step evicts.
+std::string g_dayFolder;
+
+// Asks the kernel to forget the cached pages of the day's files (clean pages
+// go at once; no privilege needed).
+void EvictDayFolder()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(g_dayFolder, error)) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Empties the page cache, so the day is read from the disk: the whole cache
+// as root, else the day's own files.
 void DropCaches(bool cold)
 {
     if (!cold)
@@ -203,7 +224,7 @@ void DropCaches(bool cold)
         std::fputs("3", drop);
         std::fclose(drop);
     } else {
-        std::fputs("bench_export_day: cannot empty the page cache (not root?)\n", stderr);
+        EvictDayFolder();
     }
 }
 
@@ -370,6 +391,11 @@ struct ShownPage {
 ShownPage ShowPage(const Day& day, const boost::shared_ptr<IPageHost>& host)
 {
     ShownPage shown{boost::make_shared<CFileManager>(nullptr), CExportViewEventImp::Create(host)};
+    // As the program does: a name in the hour the clocks go back over reads
+    // by the recording's own start.
+    shown.manager->SetOwnStartProbe([](const wchar_t* path) {
+        return PLAY_MODULE::ReadKvxStartSeconds(SF_SOFT_BASE::WideToUtf8(path));
+    });
     shown.page->GetView()->MoveWindow(0, 0, 1200, 800);
     shown.page->GetView()->ShowWindow(1);
     int noMatch = 1;
@@ -383,13 +409,17 @@ ShownPage ShowPage(const Day& day, const boost::shared_ptr<IPageHost>& host)
 bool TickDay(CExportViewUILogic& ui, const Day& day, const std::string& step)
 {
     ui.OpenDay(day.group, day.dayKey);
-    return WaitFor([&] { return ui.GetBusyState() == 0 && int(ui.GetHandleTable().size()) == day.files; },
-                   g_stepLimit, step);
+    if (WaitFor([&] { return ui.GetBusyState() == 0 && int(ui.GetHandleTable().size()) == day.files; },
+                g_stepLimit, step))
+        return true;
+    std::fprintf(stderr, "bench_export_day: %zu of %d files open\n", ui.GetHandleTable().size(), day.files);
+    return false;
 }
 
 DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
 {
     SetStepLimit(day.files);
+    g_dayFolder = day.folder;
     DayRun run;
     run.files = day.files;
     ShownPage shown = ShowPage(day, boost::make_shared<BENCH::CIdlePageHost>());
@@ -403,6 +433,7 @@ DayRun RunDay(const Day& day, const Options& options, bool wholeExport)
         return ui->GetBusyState() == 0 && int(ui->GetHandleTable().size()) == run.files;
     };
     const double before = BenchSupport::ResidentMb();
+    DropCaches(options.cold);
     run.steps["tick all"] = Measure([&] { ui->OpenDay(day.group, dayKey); }, allOpen);
     run.residentPerFileKb = (BenchSupport::ResidentMb() - before) * 1024 / run.files;
     run.steps["untick"] =
