@@ -2,7 +2,8 @@
 # Measures the player's 4x4 grid playback from what reaches the screen.
 #   run.sh DAY_FOLDER OUT_FOLDER [SCENARIO...]
 # Scenarios: sync (Sync Play on), nosync, busy (Sync Play on beside 8 busy
-# loops), busy-nosync. Default: sync nosync.
+# loops), busy-nosync, turns (Sync Play on at SPEED: six Reverse clicks 1-4 s
+# apart from half a second before the file change), busy-turns. Default: sync nosync.
 # Each: start the player in a private Xvfb, 4x4 grid, double-click the day
 # (all 16 channels play), play 20 s, click Reverse, 20 s more, while ffmpeg
 # grabs the grid; screencode.py reads the frame code of every window in every
@@ -144,13 +145,52 @@ grab_still() {
         -frames:v 1 -pix_fmt gray -f rawvideo "$1"
 }
 
+# Sets the speed slider to SPEED.
+set_speed() {
+    local steps=0 x=1
+    while [ $x -lt "$speed" ]; do x=$((x * 2)); steps=$((steps + 1)); done
+    click $((SPEED_1X_X + steps * SPEED_STEP_X)) $SPEED_Y
+    echo "speed $CLICKED $speed" >>"$1"
+}
+
+play_then_reverse() {
+    sleep "$forward_s"
+    if [ "$speed" != 1 ]; then
+        set_speed "$1"
+        sleep 0.5
+        import -window root -crop 400x50+650+850 "$2/5-speed.png"
+    fi
+    click $REVERSE
+    echo "reverse $CLICKED $CLICK_SPAN" >>"$1"
+    sleep "$reverse_s"
+}
+
+# At SPEED from the day's start, six Reverse clicks (back, forward, ...) from
+# half a second before the first file's end, the gaps the main page's bench
+# takes, so that the turns straddle the change of file.
+quick_turns() {
+    sleep 0.3
+    set_speed "$1"
+    sleep "$(echo "60 / $speed - 0.8" | bc -l)"
+    local gaps="1.0 1.5 1.0 2.0 1.0 4.0"
+    [ "$speed" -lt 16 ] || gaps="1.0 1.0 1.0 1.0 1.0 1.5"
+    local gap
+    for gap in $gaps; do
+        click $REVERSE
+        echo "turn $CLICKED $CLICK_SPAN" >>"$1"
+        sleep "$gap"
+    done
+}
+
 run_scenario() {
-    local name=$1 sync=0 busy=0
+    local name=$1 sync=0 busy=0 turns=0
     case $name in
         sync) sync=1 ;;
         nosync) ;;
         busy) sync=1; busy=1 ;;
         busy-nosync) busy=1 ;;
+        turns) sync=1; turns=1 ;;
+        busy-turns) sync=1; busy=1; turns=1 ;;
         *) echo "unknown scenario $name"; return 1 ;;
     esac
     local dir="$out/$name"
@@ -179,6 +219,7 @@ run_scenario() {
     fi
     echo "loadnow $(cat /proc/loadavg)" >>"$ev"
     local total=$(( forward_s + reverse_s + 3 ))
+    [ $turns = 0 ] || total=$(( 60 / speed + 14 ))
     # The grab runs at a higher priority where allowed, so that it keeps its
     # rate beside busy loops; the player keeps the normal one.
     local nice=()
@@ -192,25 +233,20 @@ run_scenario() {
     # Play the day from its start (Sync Play, when on, stays on).
     double_click $DAY_NODE
     echo "play $CLICKED $CLICK_SPAN" >>"$ev"
-    sleep "$forward_s"
-    if [ "$speed" != 1 ]; then
-        local steps=0 x=1
-        while [ $x -lt "$speed" ]; do x=$((x * 2)); steps=$((steps + 1)); done
-        click $((SPEED_1X_X + steps * SPEED_STEP_X)) $SPEED_Y
-        echo "speed $CLICKED $speed" >>"$ev"
-        sleep 0.5
-        import -window root -crop 400x50+650+850 "$dir/5-speed.png"
+    if [ $turns = 1 ]; then
+        quick_turns "$ev"
+    else
+        play_then_reverse "$ev" "$dir"
     fi
-    click $REVERSE
-    echo "reverse $CLICKED $CLICK_SPAN" >>"$ev"
-    sleep "$reverse_s"
     echo "end $(now)" >>"$ev"
     wait $grab_pid || true
     for p in "${busy_pids[@]}"; do kill "$p" 2>/dev/null || true; done
     busy_pids=()
     shot "$dir/4-after.png"
     stop_app
-    $code analyze "$dir/codes.txt" "$dir/ffmpeg.log" "$ev" "$name (grab $fps/s)" | tee "$dir/table.txt"
+    local analysis=analyze
+    [ $turns = 0 ] || analysis=turns
+    $code $analysis "$dir/codes.txt" "$dir/ffmpeg.log" "$ev" "$name at ${speed}X (grab $fps/s)" | tee "$dir/table.txt"
     grep -E "^frame=|drop|dup" "$dir/ffmpeg.log" | tail -2 || true
 }
 

@@ -6,6 +6,7 @@ back from screen grabs (8-bit gray, rawvideo) and measures grid playback.
   screencode.py read LAYOUT GRAB W H             -> codes of one grab
   screencode.py decode LAYOUT W H OUT [KEEP_DIR] -> codes of every grab on stdin
   screencode.py analyze CODES SHOWINFO EVENTS    -> table
+  screencode.py turns CODES SHOWINFO EVENTS      -> stands and spread after quick turns
 
 X0 Y0 X1 Y1 bound the 4x4 grid in the grab; windows are numbered row by row.
 """
@@ -401,12 +402,54 @@ def cmd_analyze(args):
             print("spread: not every window started (%d of %d)" % (len(starts), nwin))
     return 0
 
+def longest_stand(samples, t0, t1):
+    """The longest time one shown index stayed, from t0 to t1, in s."""
+    longest, since, last = 0.0, t0, None
+    for t, v in samples:
+        if not (t0 <= t < t1) or v is None:
+            continue
+        if last is not None and v != last:
+            longest = max(longest, t - since)
+            since = t
+        last = v
+    return max(longest, t1 - since)
+
+
+def cmd_turns(args):
+    """Every window's longest stand and the windows' spread (frames) from
+    the first turn click to the end; goals: one key-frame interval, 50."""
+    frames = load_codes(args[0])
+    times = load_times(args[1])
+    turns = [float(l.split()[1]) for l in open(args[2]) if l.startswith("turn ")]
+    ev = load_events(args[2])
+    print("== %s" % (args[3] if len(args) > 3 else ""))
+    for line in open(args[2]):
+        if line.startswith(("load ", "loadnow ")):
+            print("%s %s" % (line.split()[0], line.split(None, 1)[1].strip()))
+    if not frames or not turns:
+        print("no grabs read" if not frames else "no turns clicked")
+        return 1
+    grab_times = sorted(times[n] for n, _, _ in frames if n in times)
+    t0, t1 = turns[0], min(ev["end"], grab_times[-1])
+    print("turns at %s s after the first" % ", ".join("%.2f" % (t - t0) for t in turns))
+    nwin = len(frames[0][1])
+    stands = []
+    for w in range(nwin):
+        samples = [(times[n], idx[w]) for n, idx, _ in frames if n in times]
+        stands.append(longest_stand(samples, t0, t1))
+    print("stands ms: %s" % " ".join("%.0f" % (1000 * s) for s in stands))
+    spreads = [v / FRAME_MS for v in spread(frames, times, list(range(nwin)), t0, t1)]
+    print("longest stand %.0f ms (goal 2000), spread max %.0f frames, p95 %.0f (goal 50), %d grabs"
+          % (1000 * max(stands), max(spreads or [0]), percentile(spreads, 95) or 0, len(spreads)))
+    return 0
+
 
 def main():
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    cmd = {"locate": cmd_locate, "read": cmd_read, "decode": cmd_decode, "analyze": cmd_analyze}.get(sys.argv[1])
+    cmd = {"locate": cmd_locate, "read": cmd_read, "decode": cmd_decode, "analyze": cmd_analyze,
+           "turns": cmd_turns}.get(sys.argv[1])
     if cmd is None:
         print(__doc__, file=sys.stderr)
         return 2
