@@ -1516,13 +1516,32 @@ void CPlayEngine::RepositionAfterReverse()
     m_reverse.Repositioned();
     const FramePlace shown = ShownPlace();
     if (!shown.Known()) {
-        RestartDecodingAfter(m_currentMs);
+        RestartForwardAfterReverse();
         return;
     }
     ResetDecoding();
     m_timeline.Restart(shown.timeMs);
     m_source->SeekKeyFrameAt(shown.groupPos, false, shown.timeMs);
     m_seekTarget.DropThrough(shown);
+}
+
+// Where reverse showed nothing (a file that took over a member's place
+// backward, turned before its first picture back) a member goes on from the
+// group's moment, not from where that file stood readied (its end).
+void CPlayEngine::RestartForwardAfterReverse()
+{
+    std::int64_t momentMs = INT64_MIN;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_presentedMs == INT64_MIN && !ClockOwner())
+            momentMs = std::clamp<std::int64_t>(m_clock->NowMs() - m_clockOffsetMs, 0, m_durationMs);
+    }
+    if (momentMs == INT64_MIN) {
+        RestartDecodingAfter(m_currentMs);
+        return;
+    }
+    RestartDecodingAt(momentMs);
+    m_seekTarget.DropEndingBy(momentMs);
 }
 
 void CPlayEngine::RestartDecodingAfter(std::int64_t timeMs)

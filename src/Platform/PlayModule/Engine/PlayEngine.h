@@ -218,6 +218,7 @@ private:
     void ResetDecoding();
     void RestartDecodingAt(std::int64_t timeMs);
     bool RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs) override;
+    void RestartForwardAfterReverse();
     void RestartDecodingAfter(std::int64_t timeMs);
     void RepositionAfterReverse();
     bool AheadInterrupted() override;
