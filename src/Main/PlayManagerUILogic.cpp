@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QDebug>
+#include <QTimer>
 
 #include "Base/PostTask.h"
 #include "Base/TextCodec.h"
@@ -40,6 +41,9 @@ constexpr int kReverseButton = 158;
 constexpr int kPlayButton = 159;
 // Only these recordings can be cut into a new one.
 constexpr int kKvxFileType = 1;
+// Reverse pressed while a shown file's index is built waits this long for
+// it before it is refused.
+constexpr int kReverseIndexWaitMs = 3000;
 
 bool IsNormalSpeed(float speed)
 {
@@ -696,9 +700,9 @@ void CPlayManagerUILogic::TurnEntry(_QUERY_FILE_INFO& entry, int forward)
 
 void CPlayManagerUILogic::SetPlayDirection(int forward)
 {
+    ++m_reverseIndexWaits;
     if (forward == 0 && !CanPlayBackward()) {
-        UpdatePlayBar(kReverseButton, 0);
-        Notify(L"System is creating index!Can not play in reverse!");
+        AwaitIndexForReverse();
         return;
     }
     UpdatePlayBar(kReverseButton, forward ? 0 : 1);
@@ -711,6 +715,25 @@ void CPlayManagerUILogic::SetPlayDirection(int forward)
         POST_PLAY(Task_SetPlayDirection, handles, forward);
     for (const auto& shown : m_shown)
         ReadyNextFile(shown.first);
+}
+
+// A file that took over at a change of file is still being indexed: Reverse
+// stays pressed and turns play once the index comes, or is refused after a
+// while; another press of Reverse or Forward ends the wait.
+void CPlayManagerUILogic::AwaitIndexForReverse()
+{
+    UpdatePlayBar(kReverseButton, 1);
+    const int wait = m_reverseIndexWaits;
+    boost::weak_ptr<CPlayManagerUILogic> weakThis(shared_from_this());
+    QTimer::singleShot(kReverseIndexWaitMs, [weakThis, wait] {
+        boost::shared_ptr<CPlayManagerUILogic> self = weakThis.lock();
+        if (!self || self->m_reverseIndexWaits != wait)
+            return;
+        ++self->m_reverseIndexWaits;
+        self->UpdatePlayBar(kReverseButton, 0);
+        Notify(L"System is creating index!Can not play in reverse!");
+    });
+    m_reverseAwaitedWait = wait;
 }
 
 void CPlayManagerUILogic::OneStepPlay(int forward)
@@ -824,6 +847,8 @@ void CPlayManagerUILogic::SaveIndex(void* handle)
         return;
     entry->indexMark = 1;
     POST_PLAY(Task_SaveRef, handle, entry->path);
+    if (m_reverseAwaitedWait == m_reverseIndexWaits && CanPlayBackward())
+        SetPlayDirection(0);
 }
 
 void CPlayManagerUILogic::PopVideoInfoDlg(int window)

@@ -154,6 +154,7 @@ private:
     void* ShowFileOfTime(int window, void* shown, unsigned int time);
     bool EntriesHaveTimes() const;
     bool CanPlayBackward() const;
+    void AwaitIndexForReverse();
     void FlipDirection(int forward, std::list<void*>& handles);
     static void TurnEntry(_QUERY_FILE_INFO& entry, int forward);
     bool IsPlayBarPlaying() const;
@@ -176,6 +177,10 @@ private:
     std::map<int, std::wstring> m_pendingSpanLabels;
     int m_repeatOne = 0;
     int m_synPlay = 0;
+    // Each press of Reverse or Forward counts; Reverse waiting for an index
+    // keeps the count it was pressed at.
+    int m_reverseIndexWaits = 0;
+    int m_reverseAwaitedWait = -1;
     int m_wantedShowNum = -1;
     int m_nWantedReturnNum = 0;
     int m_closeWantedNum = 0;

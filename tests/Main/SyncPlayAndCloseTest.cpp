@@ -9,6 +9,7 @@
 #include "Main/MainPlayListener.h"
 #include "Main/MainTimeLineEventImp.h"
 #include "MainPageFixture.h"
+#include "Widgets/SFRadioBox.h"
 #include "Support/TempFolder.h"
 #include "VideoWidgets/SFQTVideoWindow.h"
 #include "VideoWidgets/SFQTVideoWindowPlayWnd.h"
@@ -316,4 +317,30 @@ TEST_F(SyncPlayAndClose, ASnapshotNeverTakesTheNameOfAnExistingFile)
     EXPECT_TRUE(Noted(L"Snapshot Failed!"));
     Settle();
     EXPECT_EQ(engine.Snapshots().size(), 1u);
+}
+
+// Reverse pressed while a shown file's index is built (a file that took over
+// at a change of file, at a high speed) stays pressed and turns the group
+// once the index comes; without an index it is refused after a while.
+TEST_F(SyncPlayAndClose, ReversePressedWhileAnIndexIsBuiltWaitsForIt)
+{
+    struct Case {
+        const char* what;
+        bool indexComes;
+    };
+    for (const Case& c : {Case{"the index comes", true}, Case{"no index comes", false}}) {
+        SCOPED_TRACE(c.what);
+        OpenMinutes(2, 2);
+        ui->GetPlayListener()->OnFileRefFinished(Handle(0), 1);
+        ui->SetPlayDirection(0);
+        EXPECT_EQ(bar->GetRadio(CPlayBarEventImp::kReverse)->GetCheck(), 1);
+        EXPECT_EQ(ui->GetWindowEntry(Window(0))->directionMark, 1) << "turned before the index came";
+        if (c.indexComes)
+            ui->GetPlayListener()->OnFileRefFinished(Handle(1), 1);
+        const bool turned = ProcessUntil([&] { return ui->GetWindowEntry(Window(1))->directionMark == 0; }, 5000);
+        EXPECT_EQ(turned, c.indexComes);
+        EXPECT_EQ(bar->GetRadio(CPlayBarEventImp::kReverse)->GetCheck(), c.indexComes ? 1 : 0);
+        EXPECT_EQ(Noted(L"System is creating index!Can not play in reverse!"), !c.indexComes);
+        ui->CloseFiles(nullptr, -1);
+    }
 }
