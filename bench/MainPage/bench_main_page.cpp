@@ -90,6 +90,7 @@
 #include "Main/PlayBarEventImp.h"
 #include "Main/PlayManagerUILogic.h"
 #include "Main/PlayWinManagerEventImp.h"
+#include "Widgets/SFRadioBox.h"
 #include "PageServices/PageHost.h"
 #include "Platform/DDraw/SurfaceScaler.h"
 #include "Platform/PlayModule/Format/KvxRecordParser.h"
@@ -943,12 +944,13 @@ void PlayNearTheDaysEnd(Page& page, bool sync)
     RunGuiFor(0.3);
 }
 
-// False when Reverse was refused.
+// False when Reverse was refused: a press that waits for a shown file's
+// index keeps the button pressed until play turns.
 bool PressReverse(Page& page, std::int64_t& clickWallUs)
 {
     clickWallUs = WallUs();
     page.ui->SetPlayDirection(0);
-    return page.ui->GetWindowEntry(page.grid->GetSubWinIDByIndex(0))->directionMark == 0;
+    return page.page->GetPlayWinManager()->GetPlayBar()->GetRadio(CPlayBarEventImp::kReverse)->GetCheck() == 1;
 }
 
 // False when Forward was refused.
