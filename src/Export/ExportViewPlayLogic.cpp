@@ -295,7 +295,8 @@ void CExportViewPlayLogic::Task_RunLookups()
     PostLookups();
 }
 
-// A lookup is answered by its recording's footer, by the open recording, or
+// A lookup is answered by its recording's footer or pictures (a ".kvx" cheap
+// to walk), by the open recording, or
 // by opening it when fewer than kLookupOpens are open for lookups; else it
 // waits for one of them to close.
 void CExportViewPlayLogic::Take(Lookup lookup)
@@ -383,6 +384,24 @@ void CExportViewPlayLogic::StartWaitingLookups()
     PostLookups();
 }
 
+// The groups of the span's start and end, by the opened recording's lookups.
+std::optional<PLAY_MODULE::KeyFrameSpan> CExportViewPlayLogic::GroupsOfSpan(void* handle, const _SYSTEMTIME& start,
+                                                                           const _SYSTEMTIME& end)
+{
+    PLAY_MODULE::KeyFrameSpan groups[2];
+    for (int i = 0; i < 2; ++i) {
+        const _SYSTEMTIME* time = i == 0 ? &start : &end;
+        PLAY_MODULE::FRAME_POS first;
+        PLAY_MODULE::FRAME_POS next;
+        if (!m_playManager->GetKeyFramePosByAbsTime(handle, time, first) ||
+            !m_playManager->GetNextKeyFramePosByAbsTime(handle, time, next) || first.nFilePos < 0 ||
+            next.nFilePos < first.nFilePos)
+            return std::nullopt;
+        groups[i] = {std::uint64_t(first.nFilePos), std::uint64_t(next.nFilePos)};
+    }
+    return PLAY_MODULE::GroupsOfSpan(groups[0], groups[1]);
+}
+
 void CExportViewPlayLogic::LookUp(const Lookup& lookup)
 {
     const int key = lookup.key;
@@ -401,15 +420,12 @@ void CExportViewPlayLogic::LookUp(const Lookup& lookup)
         m_lookupOpen.insert(key);
     qCDebug(lcExport, "CExportViewPlayLogic::Task_AnalyseFilePos----1   %d  %p  %u  %u", key, handle, lookup.startTime,
             lookup.lastSecond);
-    PLAY_MODULE::FRAME_POS first;
-    PLAY_MODULE::FRAME_POS next;
     const _SYSTEMTIME start = LocalTimeFields<_SYSTEMTIME>(lookup.startTime);
     const std::int64_t lastMs = LastMsOf(lookup.lastSecond);
     _SYSTEMTIME end = LocalTimeFields<_SYSTEMTIME>(std::uint32_t(lastMs / 1000));
     end.wMilliseconds = WORD(lastMs % 1000);
-    if (!m_playManager->GetKeyFramePosByAbsTime(handle, &start, first) ||
-        !m_playManager->GetNextKeyFramePosByAbsTime(handle, &end, next) || first.nFilePos < 0 ||
-        next.nFilePos < first.nFilePos) {
+    const auto span = GroupsOfSpan(handle, start, end);
+    if (!span) {
         // Kept open: it is asked again when its index is built.
         qCDebug(lcExport, "CExportViewPlayLogic::Task_AnalyseFilePos----2   %d", key);
         Answer(&CExportViewUILogic::Task_OnAnalyseFileFailed, "&CExportViewUILogic::Task_OnAnalyseFileFailed",
@@ -417,7 +433,7 @@ void CExportViewPlayLogic::LookUp(const Lookup& lookup)
         return;
     }
     qCDebug(lcExport, "CExportViewPlayLogic::Task_AnalyseFilePos----5   %d", key);
-    AnswerSpan(handle, key, std::uint64_t(first.nFilePos), std::uint64_t(next.nFilePos));
+    AnswerSpan(handle, key, span->first, span->next);
     // Answered: a file opened for its lookups alone closes at once.
     if (m_lookupOpen.count(key))
         Sleep(key);

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
+
+#include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
+#include "Platform/Win32/Win32Types.h"
 
 class CExportViewUILogic;
 class CPlayManager;
@@ -104,6 +108,8 @@ private:
     bool AnswerFromFooter(const Lookup& lookup);
     void AnswerSpan(void* handle, int key, std::uint64_t first, std::uint64_t next);
     void LookUp(const Lookup& lookup);
+    std::optional<PLAY_MODULE::KeyFrameSpan> GroupsOfSpan(void* handle, const _SYSTEMTIME& start,
+                                                          const _SYSTEMTIME& end);
     void PostLookups();
     void StartWaitingLookups();
     void TimeByName(void* handle, const std::wstring& path);

@@ -58,6 +58,7 @@ int CPlayModule::Open(const char* path)
         return 0;
     const std::int64_t fileSize = source->FileSize();
     m_dataEnd = source->DataEnd();
+    m_pictures = source->Pictures();
     const std::int64_t ownStart = source->OwnStartTimeMs();
     const std::int64_t duration = source->DurationMs();
     auto engine = std::make_unique<CPlayEngine>(this, m_listener);
@@ -114,6 +115,7 @@ int CPlayModule::Close()
         return 0;
     m_engine->Shutdown();
     m_engine.reset();
+    m_pictures.reset();
     return 1;
 }
 

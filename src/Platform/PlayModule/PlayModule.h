@@ -22,6 +22,7 @@ namespace PLAY_MODULE {
 class CAudioOutput;
 class CDataRecorder;
 class CSharedKeyFrameIndex;
+class CRecordingPictures;
 struct CKeyFrameIndex;
 class CGroupPlay;
 class CPlayClock;
@@ -186,6 +187,7 @@ private:
     std::shared_ptr<CDataRecorder> m_recorder;
     std::vector<unsigned char> m_refValue;
     std::shared_ptr<CSharedKeyFrameIndex> m_index;
+    std::shared_ptr<const CRecordingPictures> m_pictures;  // where the source read them at open
     std::thread m_indexThread;
     std::atomic<bool> m_cancelScan{false};
     std::atomic<int> m_indexOrigin{0};

@@ -109,6 +109,12 @@ int CPlayModule::SetRefValue(unsigned char* data, unsigned int length)
 
 bool CPlayModule::KeyFrameAt(std::int64_t absMs, bool next, FRAME_POS& pos)
 {
+    if (const auto* key = m_pictures ? m_pictures->KeyFrameAt(absMs, next) : nullptr) {
+        pos.nFilePos = std::int64_t(key->position);
+        pos.nFrameTimeMs = key->timeMs;
+        pos.nFrameTime = std::uint32_t(std::max<std::int64_t>(0, key->timeMs / 1000));
+        return true;
+    }
     const auto index = m_index ? m_index->Get() : nullptr;
     if (!index || index->entries.empty())
         return false;

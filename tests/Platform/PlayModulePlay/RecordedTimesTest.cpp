@@ -352,7 +352,7 @@ TEST_F(ZooRecording, InAGroupTheWindowHoldsItsLastPictureThroughThePause)
 
 // An export's span where groups are swapped: from the key frame of its
 // start to the next one in the file after the one of its end; for 3 s it
-// holds the group of 3-4 s, written before that of 2-3 s.
+// holds the group of 3-4 s alone, written before that of 2-3 s.
 TEST_F(ZooRecording, TheSpanOfATimeHoldsItsGroupWhereGroupsAreSwapped)
 {
     const std::string path = Write(kZoo[11]);
@@ -363,7 +363,7 @@ TEST_F(ZooRecording, TheSpanOfATimeHoldsItsGroupWhereGroupsAreSwapped)
     ASSERT_EQ(1, module.GetKeyFramePos(unsigned(kStartMs / 1000) + 3, &first));
     ASSERT_EQ(1, module.GetNextKeyFramePos(unsigned(kStartMs / 1000) + 3, &next));
     EXPECT_EQ(kStartMs + 3000, first.nFrameTimeMs);
-    EXPECT_EQ(kStartMs + 4000, next.nFrameTimeMs);
+    EXPECT_EQ(kStartMs + 2000, next.nFrameTimeMs);
     std::int64_t keyOfThree = -1;
     for (const KvxRecord& record : PLAY_MODULE_TEST::ReadAllRecords(path))
         if (record.header.IsKeyFrame() && record.header.timeMs == kStartMs + 3000)

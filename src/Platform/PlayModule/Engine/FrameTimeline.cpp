@@ -73,6 +73,11 @@ bool CFrameTimeline::IsLoneStamp(std::int64_t beforeMs, std::int64_t stampMs, st
     return !AreNear(beforeMs, stampMs) && !AreNear(stampMs, afterMs) && AreNear(beforeMs, afterMs);
 }
 
+bool CFrameTimeline::IsFarEdgeStamp(std::int64_t edgeMs, std::int64_t nearMs, std::int64_t pastMs)
+{
+    return !AreNear(edgeMs, nearMs) && AreNear(nearMs, pastMs);
+}
+
 bool CFrameTimeline::AreNear(std::int64_t aMs, std::int64_t bMs)
 {
     return aMs - bMs <= kMaxStepMs && bMs - aMs <= kMaxStepMs;

@@ -12,7 +12,7 @@ namespace PLAY_MODULE {
 // Where stamps are the times the pictures were recorded (".kvx"), every
 // stamp is sane: a recording that pauses, resumes after a crash or whose
 // clock steps goes on at its records' times. A stamp is damage there only
-// when the records after it do not bear it out (IsLoneStamp); its source
+// when the records around it do not bear it out (IsLoneStamp, IsFarEdgeStamp); its source
 // hands such a frame on without a stamp.
 // Other containers' stamps are sane when they lie within the file and come
 // after the last sane one, near the frame before it; or near the stamp
@@ -30,6 +30,9 @@ public:
     // A recorded time far from both the one before it and the one after it
     // while those two agree: damage, not a pause or a step of the clock.
     static bool IsLoneStamp(std::int64_t beforeMs, std::int64_t stampMs, std::int64_t afterMs);
+    // The same at a file's first or last picture, which has a neighbour on
+    // one side only: far from it while it and the one past it agree.
+    static bool IsFarEdgeStamp(std::int64_t edgeMs, std::int64_t nearMs, std::int64_t pastMs);
     // Two times close enough to follow one another in one recording.
     static bool AreNear(std::int64_t aMs, std::int64_t bMs);
     // Decoding starts again at a key frame: no frame comes before it, and

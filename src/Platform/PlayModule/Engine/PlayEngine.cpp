@@ -1498,7 +1498,9 @@ void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
 {
     m_reverse.Clear();
     RestartDecodingAt(timeMs);
-    if (exact)
+    if (const auto pictureMs = exact ? m_source->ShownPictureMs(timeMs) : std::nullopt)
+        m_seekTarget.DropBefore(*pictureMs);
+    else if (exact)
         m_seekTarget.DropEndingBy(timeMs);
     {
         std::lock_guard lock(m_mutex);

@@ -9,6 +9,12 @@ void CSeekTarget::DropEndingBy(std::int64_t timeMs)
     m_inclusive = false;
 }
 
+void CSeekTarget::DropBefore(std::int64_t pictureMs)
+{
+    DropEndingBy(pictureMs);
+    m_toPicture = true;
+}
+
 void CSeekTarget::DropThrough(std::int64_t timeMs)
 {
     Clear();
@@ -27,6 +33,7 @@ void CSeekTarget::Clear()
 {
     m_untilMs = INT64_MIN;
     m_throughPlace.reset();
+    m_toPicture = false;
     m_lastDropped.reset();
 }
 
@@ -36,6 +43,8 @@ bool CSeekTarget::Drops(const AVFrame& frame, std::int64_t timeMs, std::int64_t 
         return !m_throughPlace->Before(PlaceOfFrame(frame, timeMs));
     if (m_untilMs == INT64_MIN)
         return false;
+    if (m_toPicture)
+        return timeMs != m_untilMs;
     if (m_inclusive)
         return timeMs <= m_untilMs;
     return timeMs + durationMs <= m_untilMs;
@@ -53,7 +62,7 @@ AVFramePtr CSeekTarget::Pass(AVFramePtr frame, std::int64_t timeMs, std::int64_t
     }
     // A duration rounded to whole ms may end a frame before the next begins:
     // a target between them still lies in the dropped one.
-    const bool startsLater = timeMs > m_untilMs || StepsBack(timeMs);
+    const bool startsLater = !m_toPicture && (timeMs > m_untilMs || StepsBack(timeMs));
     AVFramePtr lastDropped = std::move(m_lastDropped);
     Clear();
     if (lastDropped && startsLater) {
@@ -65,7 +74,7 @@ AVFramePtr CSeekTarget::Pass(AVFramePtr frame, std::int64_t timeMs, std::int64_t
 
 bool CSeekTarget::StepsBack(std::int64_t timeMs) const
 {
-    return m_lastDropped && timeMs < m_lastDroppedMs;
+    return !m_toPicture && m_lastDropped && timeMs < m_lastDroppedMs;
 }
 
 AVFramePtr CSeekTarget::Finish()

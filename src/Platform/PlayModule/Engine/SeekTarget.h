@@ -18,6 +18,9 @@ public:
     // was set back: the pictures up to the step hold none later), or when
     // no frame follows.
     void DropEndingBy(std::int64_t timeMs);
+    // Where the source knows the picture a seek to a time shows
+    // (CRecordingPictures), drops the frames before the first one of its time.
+    void DropBefore(std::int64_t pictureMs);
     // Drops frames at or before timeMs (play resumes after the shown one).
     void DropThrough(std::int64_t timeMs);
     // Drops the frames up to place in forward play's order (where its group
@@ -39,6 +42,7 @@ private:
     std::int64_t m_untilMs = INT64_MIN;
     std::optional<FramePlace> m_throughPlace;
     bool m_inclusive = false;
+    bool m_toPicture = false;  // m_untilMs is the time of the picture to show
     AVFramePtr m_lastDropped;
     std::int64_t m_lastDroppedMs = INT64_MIN;
 };

@@ -8,10 +8,11 @@
 namespace PLAY_MODULE {
 
 // The one rule for the key frame of a time in an index's entries (in file
-// order; their times may go back): without next, the latest at or before
-// timeMs (the first entry when all are later); with next, the first after
-// that one in file order whose time is after timeMs. Null when there is
-// none: no entries, or none after timeMs.
+// order; their times may go back), as CRecordingPictures: without next, the
+// latest at or before timeMs, the first in file order of equal times (the
+// first entry when all are later); with next, the entry after that one in
+// file order, where its group ends (the first entry when all are later).
+// Null when there is none: no entries, or that one is the last.
 const CKeyFrameIndex::Entry* KeyFrameAt(const std::vector<CKeyFrameIndex::Entry>& entries, std::int64_t timeMs,
                                         bool next);
 // Position of the entry after entry (one of entries); end for the last.

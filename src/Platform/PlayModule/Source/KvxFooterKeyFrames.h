@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,14 @@ struct KeyFrameSpan {
     std::uint64_t next = 0;   // the first after its end; the records' end when none is
     bool operator==(const KeyFrameSpan&) const = default;
 };
+
+// The bytes of the groups of a span's start and of its end: from whichever
+// starts first in the file to the end of whichever ends last (a clock set
+// back may write the later time first).
+inline KeyFrameSpan GroupsOfSpan(const KeyFrameSpan& ofStart, const KeyFrameSpan& ofEnd)
+{
+    return {std::min(ofStart.first, ofEnd.first), std::max(ofStart.next, ofEnd.next)};
+}
 
 // The span [startMs, endMs] (UTC ms) of a ".kvx" from the key frames its
 // footer names, without opening the recording, as the opened recording's

@@ -11,6 +11,7 @@
 #include "Platform/PlayModule/Format/KvxIndexFooter.h"
 #include "Platform/PlayModule/Format/ReadAt.h"
 #include "Platform/PlayModule/Source/KeyFrameLookup.h"
+#include "Platform/PlayModule/Source/RecordingPictures.h"
 
 namespace PLAY_MODULE {
 
@@ -57,6 +58,39 @@ bool CKvxIndexScanner::Scan(const std::string& path, CKeyFrameIndex& out,
     const bool ok = CKvxIndexScanner(fd, size).Run(out, cancel, sliceBytes);
     ::close(fd);
     return ok;
+}
+
+bool CKvxIndexScanner::WalkPictures(const std::string& path, CRecordingPictures& out,
+                                    const std::atomic<bool>* cancel, bool cheapOnly, std::uint64_t recordsEnd)
+{
+    std::uint64_t size = 0;
+    const int fd = OpenForHeaders(path, size);
+    if (fd < 0) return false;
+    CKvxIndexScanner scanner(fd, size);
+    scanner.EndAtFooter();
+    if (recordsEnd > 0) scanner.m_end = std::min(scanner.m_end, recordsEnd);
+    scanner.m_blockReads = !cheapOnly && scanner.SmallRecords();
+    scanner.m_recordLimit = cheapOnly ? kCheapWalkRecords : 0;
+    ::posix_fadvise(fd, 0, 0, scanner.m_blockReads ? POSIX_FADV_SEQUENTIAL : POSIX_FADV_RANDOM);
+    Slice whole;
+    const bool walked = scanner.Walk(0, scanner.m_end, whole, cancel);
+    ::close(fd);
+    if (!walked) return false;
+    out = CRecordingPictures();
+    for (const Picture& picture : whole.pictures) out.Add(picture.timeMs, picture.position, picture.key);
+    out.Finish();
+    out.SetRecordsEnd(scanner.m_end);
+    return !out.Empty();
+}
+
+void CKvxIndexScanner::JudgeKeyTimes(const std::vector<Picture>& pictures,
+                                     std::vector<CKeyFrameIndex::Entry>& entries)
+{
+    CRecordingPictures model;
+    for (const Picture& picture : pictures) model.Add(picture.timeMs, picture.position, picture.key);
+    model.Finish();
+    for (CKeyFrameIndex::Entry& entry : entries)
+        if (const auto* key = model.AtPosition(entry.position)) entry.timeMs = key->timeMs;
 }
 
 bool CKvxIndexScanner::Index(const std::string& path, CKeyFrameIndex& out, const std::atomic<bool>* cancel)
@@ -293,7 +327,8 @@ bool CKvxIndexScanner::Window(std::uint64_t pos, std::size_t size)
 {
     if (pos >= m_windowStart && pos + size <= m_windowStart + m_windowSize) return true;
     const std::size_t toPageEnd = kPage - static_cast<std::size_t>(pos % kPage);
-    const std::size_t want = std::max(size, m_blockReads ? kBlockRead : std::min(kHeaderRead, toPageEnd));
+    const std::size_t headerRead = m_recordLimit ? size : std::min(kHeaderRead, toPageEnd);
+    const std::size_t want = std::max(size, m_blockReads ? kBlockRead : headerRead);
     if (m_window.size() < want) m_window.resize(std::max(want, kHeaderRead));
     const ssize_t n = ReadAt(m_fd, m_window.data(), want, pos);
     m_windowStart = pos;
@@ -360,6 +395,7 @@ bool CKvxIndexScanner::Run(CKeyFrameIndex& out, const std::atomic<bool>* cancel,
     }
     Slice whole;
     if (!Walk(0, m_end, whole, cancel)) return false;
+    JudgeKeyTimes(whole.pictures, whole.entries);
     out.entries = std::move(whole.entries);
     out.startTimeMs = whole.startTimeMs;
     out.endTimeMs = whole.endTimeMs;
@@ -395,13 +431,16 @@ bool CKvxIndexScanner::RunSlices(CKeyFrameIndex& out, int count, const std::atom
         joined = slices[i].exitClean && slices[i].exitPos == slices[i + 1].firstPos;
     if (!joined) return false;
     bool any = false;
+    std::vector<Picture> pictures;
     for (Slice& slice : slices) {
         if (!slice.any) continue;
         if (!any) out.startTimeMs = slice.startTimeMs;
         out.endTimeMs = any ? std::max(out.endTimeMs, slice.endTimeMs) : slice.endTimeMs;
         out.entries.insert(out.entries.end(), slice.entries.begin(), slice.entries.end());
+        pictures.insert(pictures.end(), slice.pictures.begin(), slice.pictures.end());
         any = true;
     }
+    JudgeKeyTimes(pictures, out.entries);
     return any;
 }
 
@@ -412,8 +451,12 @@ bool CKvxIndexScanner::Walk(std::uint64_t pos, std::uint64_t stop, Slice& out,
 {
     KvxRecordHeader header;
     std::uint64_t lastEnd = pos;
-    while (pos < m_end && pos < stop) {
+    for (std::uint64_t records = 1; pos < m_end && pos < stop; ++records) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+        // A bounded walk leaves damage (a search past it) to the full scan.
+        if (m_recordLimit && (records > m_recordLimit || !HeaderAt(pos, header) ||
+                              header.payloadSize > m_end - pos - kvx::kHeaderSize))
+            return false;
         const auto next = NextRecord(pos, lastEnd, header);
         if (!next) {
             pos = m_end;
@@ -424,6 +467,7 @@ bool CKvxIndexScanner::Walk(std::uint64_t pos, std::uint64_t stop, Slice& out,
             continue;
         }
         if (header.IsKeyFrame()) out.entries.push_back({header.timeMs, pos});
+        if (header.kind == kvx::RecordKind::Video) out.pictures.push_back({header.timeMs, pos, header.IsKeyFrame()});
         if (!out.any) out.startTimeMs = header.timeMs;
         out.endTimeMs = out.any ? std::max(out.endTimeMs, header.timeMs) : header.timeMs;
         out.any = true;

@@ -12,6 +12,8 @@
 
 namespace PLAY_MODULE {
 
+class CRecordingPictures;
+
 // Builds the key-frame index of a ".kvx" file: from the key-frame footer
 // its writer left, or else from its record headers. A file of small records
 // is read in large blocks, in order (reading ahead beats reading headers
@@ -30,6 +32,15 @@ public:
 
     // The footer's index when it holds, else Scan's.
     static bool Index(const std::string& path, CKeyFrameIndex& out, const std::atomic<bool>* cancel = nullptr);
+    // The pictures of the file in order (CRecordingPictures), from a walk
+    // of its record headers; false when cancelled or nothing was read, and
+    // with cheapOnly, for a file of more than kCheapWalkRecords records
+    // (then read header by header, no more than each header).
+    // recordsEnd (0: unknown) bounds the walk where a reader found the records end.
+    static bool WalkPictures(const std::string& path, CRecordingPictures& out,
+                             const std::atomic<bool>* cancel = nullptr, bool cheapOnly = false,
+                             std::uint64_t recordsEnd = 0);
+    static constexpr std::uint64_t kCheapWalkRecords = 4096;
     // The index the footer names, when it holds, without walking the file;
     // recordsEnd: where the records end (the footer's table). A set stop
     // flag ends the footer's checks early (false).
@@ -73,8 +84,14 @@ private:
         CKeyFrameIndex::Entry atOrBefore;
         std::optional<CKeyFrameIndex::Entry> after;
     };
+    struct Picture {
+        std::int64_t timeMs;
+        std::uint64_t position;
+        bool key;
+    };
     struct Slice {
         std::vector<CKeyFrameIndex::Entry> entries;
+        std::vector<Picture> pictures;
         bool any = false;
         std::int64_t startTimeMs = 0;
         std::int64_t endTimeMs = 0;
@@ -91,6 +108,8 @@ private:
     bool SmallRecords();
     bool Run(CKeyFrameIndex& out, const std::atomic<bool>* cancel, std::uint64_t sliceBytes);
     bool RunSlices(CKeyFrameIndex& out, int slices, const std::atomic<bool>* cancel, bool& joined);
+    // The key frames' times by the pictures' model: a damaged stamp gives way.
+    static void JudgeKeyTimes(const std::vector<Picture>& pictures, std::vector<CKeyFrameIndex::Entry>& entries);
     bool Walk(std::uint64_t pos, std::uint64_t stop, Slice& out, const std::atomic<bool>* cancel);
     KeyFramesNear WalkKeyFrames(const CKeyFrameIndex::Entry& from, std::uint64_t before, std::int64_t timeMs);
     std::optional<std::uint64_t> RecordsEndBefore(std::uint64_t from, std::uint64_t to, bool wholeRecords = false);
@@ -110,6 +129,7 @@ private:
     bool m_blockReads = false;  // whole blocks, not headers alone
     const std::atomic<bool>* m_cancel = nullptr;  // ends RecordsEndBefore and the footer's checks early
     bool Cancelled(std::uint64_t step) const;
+    std::uint64_t m_recordLimit = 0;  // a walk ends (false) past so many records, reading headers alone; 0: none
 };
 
 }  // namespace PLAY_MODULE

@@ -91,6 +91,7 @@ bool CKvxMediaSource::Open(const std::string& path)
     ReadEndTime();
     // The length covers every picture, also those of a clock set back.
     m_startAbsMs = std::min(m_startAbsMs, m_earliestAbsMs);
+    ReadPictures();
     if (!m_audio && m_endHasSound)
         ReadLateSoundFacts();
     m_reader.SetReadLimit(CKvxFileReader::kNoLimit);
@@ -126,6 +127,18 @@ bool CKvxMediaSource::ReadHead()
         m_earliestAbsMs = m_startAbsMs;
     }
     return m_video != nullptr;
+}
+
+// Where the file is cheap to walk, its pictures give its span: earliest to
+// latest, wherever they lie in the file, damaged stamps left out.
+void CKvxMediaSource::ReadPictures()
+{
+    auto pictures = CRecordingPictures::Read(m_path, nullptr, true, m_reader.RecordsEnd());
+    if (!pictures)
+        return;
+    m_startAbsMs = pictures->EarliestMs();
+    m_endAbsMs = pictures->LatestMs() + std::int64_t(1000.0 / m_frameRate);
+    m_pictures = std::make_shared<const CRecordingPictures>(std::move(*pictures));
 }
 
 // Sound that began later than the head was read for: its facts from its
@@ -416,6 +429,11 @@ std::optional<std::int64_t> CKvxMediaSource::NextVideoTime()
 // bear it out: such a picture goes on without a time of its own.
 void CKvxMediaSource::JudgeVideoTime(MediaPacket& packet)
 {
+    if (const auto* picture = m_pictures ? m_pictures->AtPosition(std::uint64_t(packet.position)) : nullptr) {
+        packet.timed = picture->timed;
+        packet.timeMs = picture->timeMs - m_startAbsMs;
+        return;
+    }
     const std::int64_t timeMs = m_startAbsMs + packet.timeMs;
     if (m_lastVideoMs && !CFrameTimeline::AreNear(*m_lastVideoMs, timeMs)) {
         const auto next = NextVideoTime();
@@ -432,7 +450,9 @@ bool CKvxMediaSource::SeekKeyFrame(std::int64_t timeMs)
 {
     const auto index = m_index->Get();
     std::uint64_t position = 0;
-    if (!index) {
+    if (const auto* shown = m_pictures ? m_pictures->ShownAt(m_startAbsMs + timeMs) : nullptr) {
+        position = m_pictures->KeyOf(*shown).position;
+    } else if (!index) {
         // The library's scan has not finished: find the key frame without it.
         position = CKvxIndexScanner::FindKeyFrame(m_path, m_startAbsMs + timeMs).value_or(0);
     } else if (!index->entries.empty()) {

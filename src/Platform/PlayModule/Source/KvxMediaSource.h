@@ -41,10 +41,12 @@ public:
     bool StampsAreRecordTimes() const override { return true; }
     std::int64_t FileSize() const override;
     std::int64_t DataEnd() override;
+    std::shared_ptr<const CRecordingPictures> Pictures() const override { return m_pictures; }
 
 private:
     bool ReadHead();
     void ReadLateSoundFacts();
+    void ReadPictures();
     bool HeadKnown(const KvxRecordHeader& last) const;
     void ReadEndTime();
     void ReadEndTimeBefore(std::uint64_t end);
@@ -74,6 +76,7 @@ private:
     std::string m_path;
     CKvxFileReader m_reader;
     std::shared_ptr<CSharedKeyFrameIndex> m_index;
+    std::shared_ptr<const CRecordingPictures> m_pictures;  // where the open read them
     AVCodecParameters* m_video = nullptr;
     AVCodecParameters* m_audio = nullptr;
     std::int64_t m_startAbsMs = 0;

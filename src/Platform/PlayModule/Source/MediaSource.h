@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Platform/PlayModule/Source/MediaPacket.h"
+#include "Platform/PlayModule/Source/RecordingPictures.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 struct AVCodecParameters;
@@ -44,6 +47,17 @@ public:
     virtual bool StampsAreRecordTimes() const { return false; }
     // Where the media data end: the file's end, or what follows them starts.
     virtual std::int64_t DataEnd() { return FileSize(); }
+    // The recording's pictures in file order with their recorded times, where
+    // the source read them at open; null otherwise.
+    virtual std::shared_ptr<const CRecordingPictures> Pictures() const { return nullptr; }
+    // The time (from the start) of the picture an exact seek to timeMs shows,
+    // where the source knows its pictures.
+    std::optional<std::int64_t> ShownPictureMs(std::int64_t timeMs) const
+    {
+        const auto pictures = Pictures();
+        const auto* shown = pictures ? pictures->ShownAt(OwnStartTimeMs() + timeMs) : nullptr;
+        return shown ? std::optional(shown->timeMs - OwnStartTimeMs()) : std::nullopt;
+    }
 };
 
 }  // namespace PLAY_MODULE
