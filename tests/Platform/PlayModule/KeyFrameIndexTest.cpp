@@ -161,7 +161,8 @@ TEST(KeyFrameIndexBytes, InconsistentEntriesAreRefusedEvenWithAGoodChecksum)
 
 // Groups not in time order (10-12 s written after 12-14 s), then the clock
 // set back: each time finds its own group, and the span to the next key
-// frame in the file holds it and no other.
+// frame in the file holds it and no other; a time before every key frame
+// finds the earliest, with an empty span.
 TEST(KeyFrameLookup, FindsTheKeyFrameOfATimeWhateverTheOrderOfTheEntries)
 {
     const std::vector<CKeyFrameIndex::Entry> entries = {
@@ -179,8 +180,8 @@ TEST(KeyFrameLookup, FindsTheKeyFrameOfATimeWhateverTheOrderOfTheEntries)
     EXPECT_EQ(200, at(9000, true));
     EXPECT_EQ(500, at(6000, false));
     EXPECT_EQ(600, at(6000, true));
-    EXPECT_EQ(100, at(1000, false));
-    EXPECT_EQ(100, at(1000, true));
+    EXPECT_EQ(500, at(1000, false));
+    EXPECT_EQ(500, at(1000, true));
     EXPECT_EQ(500, at(15'000, true));
     EXPECT_EQ(-1, at(7500, true));
 }

@@ -29,11 +29,21 @@ KVX_WRITER::SyntheticOptions SpanOptions()
     return options;
 }
 
+// The group of a time by the opened recording's lookups: its key frame and the next.
+KeyFrameSpan GroupOf(CPlayModule& module, std::int64_t timeMs)
+{
+    FRAME_POS first;
+    FRAME_POS next;
+    EXPECT_EQ(1, module.GetKeyFramePosByAbsTime(LocalSystemTime(timeMs), first));
+    EXPECT_EQ(1, module.GetNextKeyFramePosByAbsTime(LocalSystemTime(timeMs), next));
+    return {std::uint64_t(first.nFilePos), std::uint64_t(next.nFilePos)};
+}
+
 }  // namespace
 
-// Read from the footer alone, a span's key frames are those the opened
-// recording's lookups find, at its ends and past them; a recording without
-// a footer has no such answer.
+// Read from the footer alone, a span's groups are those the opened
+// recording's lookups find for its two ends (the export's road), at its ends
+// and past them; a recording without a footer has no such answer.
 TEST(KvxFooter, SpanFromTheFooterAloneIsTheOpenedRecordingsSpan)
 {
     CSampleFolder folder;
@@ -47,13 +57,9 @@ TEST(KvxFooter, SpanFromTheFooterAloneIsTheOpenedRecordingsSpan)
     const std::int64_t t0 = options.startUtcMs;
     for (const std::int64_t start : {t0 - 5000, t0, t0 + 1500, t0 + 4999, t0 + 9000})
         for (const std::int64_t last : {t0 + 999, t0 + 1000, t0 + 3500, t0 + 4999, t0 + 60000}) {
-            FRAME_POS first;
-            FRAME_POS next;
-            ASSERT_EQ(1, module.GetKeyFramePosByAbsTime(LocalSystemTime(start), first));
-            ASSERT_EQ(1, module.GetNextKeyFramePosByAbsTime(LocalSystemTime(last), next));
             const auto span = KvxFooterKeyFrames(path, start, last);
             ASSERT_TRUE(span);
-            EXPECT_EQ(*span, (KeyFrameSpan{std::uint64_t(first.nFilePos), std::uint64_t(next.nFilePos)}))
+            EXPECT_EQ(*span, GroupsOfSpan(GroupOf(module, start), GroupOf(module, last)))
                 << start - t0 << " " << last - t0;
         }
     module.Close();

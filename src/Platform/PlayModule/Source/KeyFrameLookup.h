@@ -9,9 +9,9 @@ namespace PLAY_MODULE {
 
 // The one rule for the key frame of a time in an index's entries (in file
 // order; their times may go back), as CRecordingPictures: without next, the
-// latest at or before timeMs, the first in file order of equal times (the
-// first entry when all are later); with next, the entry after that one in
-// file order, where its group ends (the first entry when all are later).
+// latest at or before timeMs, the first in file order of equal times; with
+// next, the entry after that one in file order, where its group ends. When
+// all are later, the earliest entry either way (an empty span).
 // Null when there is none: no entries, or that one is the last.
 const CKeyFrameIndex::Entry* KeyFrameAt(const std::vector<CKeyFrameIndex::Entry>& entries, std::int64_t timeMs,
                                         bool next);

@@ -87,7 +87,9 @@ const CRecordingPictures::Picture* CRecordingPictures::KeyFrameAt(std::int64_t t
     if (!shown)
         return nullptr;
     const std::size_t key = shown->keyIndex;
-    if (!next)
+    // Before every picture, its group holds nothing up to timeMs: with next
+    // too, its own key frame (an empty span).
+    if (!next || shown->timeMs > timeMs)
         return &m_pictures[key];
     for (std::size_t i = key + 1; i < m_pictures.size(); ++i)
         if (m_pictures[i].key)

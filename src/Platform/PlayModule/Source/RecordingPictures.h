@@ -56,7 +56,8 @@ public:
     // The picture a seek to timeMs shows (null when there is none).
     const Picture* ShownAt(std::int64_t timeMs) const;
     // The key frame of that picture's group; with next, the key frame after
-    // it in file order, where its group ends (null when none).
+    // it in file order, where its group ends (null when none). Before every
+    // picture, the earliest picture's key frame either way.
     const Picture* KeyFrameAt(std::int64_t timeMs, bool next) const;
     const Picture& KeyOf(const Picture& picture) const { return m_pictures[picture.keyIndex]; }
     // The picture whose record starts at position (null when none does).
