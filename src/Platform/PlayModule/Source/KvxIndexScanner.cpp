@@ -450,11 +450,12 @@ bool CKvxIndexScanner::Walk(std::uint64_t pos, std::uint64_t stop, Slice& out,
                             const std::atomic<bool>* cancel)
 {
     KvxRecordHeader header;
+    const std::uint64_t from = pos;
     std::uint64_t lastEnd = pos;
     for (std::uint64_t records = 1; pos < m_end && pos < stop; ++records) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return false;
         // A bounded walk leaves damage (a search past it) to the full scan.
-        if (m_recordLimit && (records > m_recordLimit || !HeaderAt(pos, header) ||
+        if (m_recordLimit && (PastRecordLimit(records, from, pos) || !HeaderAt(pos, header) ||
                               header.payloadSize > m_end - pos - kvx::kHeaderSize))
             return false;
         const auto next = NextRecord(pos, lastEnd, header);
@@ -476,6 +477,16 @@ bool CKvxIndexScanner::Walk(std::uint64_t pos, std::uint64_t stop, Slice& out,
     out.exitPos = pos;
     out.exitClean = pos == lastEnd || pos >= m_end;
     return true;
+}
+
+// Past the limit, or the first records' bytes bear out a file of more
+// than twice as many records: a large file is given up early.
+bool CKvxIndexScanner::PastRecordLimit(std::uint64_t records, std::uint64_t from, std::uint64_t pos) const
+{
+    constexpr std::uint64_t kSampleRecords = 64;
+    if (records == kSampleRecords + 1)
+        return (m_end - from) / 2 / m_recordLimit > (pos - from) / kSampleRecords;
+    return records > m_recordLimit;
 }
 
 // pos when a whole record starts there (its header in header); else where

@@ -34,8 +34,9 @@ public:
     static bool Index(const std::string& path, CKeyFrameIndex& out, const std::atomic<bool>* cancel = nullptr);
     // The pictures of the file in order (CRecordingPictures), from a walk
     // of its record headers; false when cancelled or nothing was read, and
-    // with cheapOnly, for a file of more than kCheapWalkRecords records
-    // (then read header by header, no more than each header).
+    // with cheapOnly, for a file of more than kCheapWalkRecords records, or
+    // whose first 64 records' bytes bear out twice as many (then read header
+    // by header, no more than each header).
     // recordsEnd (0: unknown) bounds the walk where a reader found the records end.
     static bool WalkPictures(const std::string& path, CRecordingPictures& out,
                              const std::atomic<bool>* cancel = nullptr, bool cheapOnly = false,
@@ -111,6 +112,7 @@ private:
     // The key frames' times by the pictures' model: a damaged stamp gives way.
     static void JudgeKeyTimes(const std::vector<Picture>& pictures, std::vector<CKeyFrameIndex::Entry>& entries);
     bool Walk(std::uint64_t pos, std::uint64_t stop, Slice& out, const std::atomic<bool>* cancel);
+    bool PastRecordLimit(std::uint64_t records, std::uint64_t from, std::uint64_t pos) const;
     KeyFramesNear WalkKeyFrames(const CKeyFrameIndex::Entry& from, std::uint64_t before, std::int64_t timeMs);
     std::optional<std::uint64_t> RecordsEndBefore(std::uint64_t from, std::uint64_t to, bool wholeRecords = false);
     bool HeaderAt(std::uint64_t pos, KvxRecordHeader& header);
