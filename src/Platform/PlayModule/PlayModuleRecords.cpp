@@ -109,15 +109,6 @@ int CPlayModule::SetRefValue(unsigned char* data, unsigned int length)
 
 bool CPlayModule::KeyFrameAt(std::int64_t absMs, bool next, FRAME_POS& pos)
 {
-    if (const auto* key = m_pictures ? m_pictures->KeyFrameAt(absMs, next) : nullptr) {
-        pos.nFilePos = std::int64_t(key->position);
-        pos.nFrameTimeMs = key->timeMs;
-        pos.nFrameTime = std::uint32_t(std::max<std::int64_t>(0, key->timeMs / 1000));
-        return true;
-    }
-    const auto index = m_index ? m_index->Get() : nullptr;
-    if (!index || index->entries.empty())
-        return false;
     std::int64_t start;
     std::int64_t end;
     {
@@ -126,13 +117,23 @@ bool CPlayModule::KeyFrameAt(std::int64_t absMs, bool next, FRAME_POS& pos)
         // Without file times the end counts from the file's start as well.
         end = m_endAbsMs;
     }
-    // Entries of files without their own times count from the file's start.
-    const std::int64_t offset = index->absoluteTimes ? 0 : start;
     std::optional<CKeyFrameIndex::Entry> key;
-    if (index->container == CKeyFrameIndex::Container::Kvx && index->absoluteTimes)
-        key = CKvxIndexScanner::KeyFrameOnTheWay(m_path, index->entries, absMs, next, std::uint64_t(m_dataEnd));
-    else if (const auto* found = PLAY_MODULE::KeyFrameAt(index->entries, absMs - offset, next))
-        key = *found;
+    std::int64_t offset = 0;
+    if (m_pictures) {
+        // The recording's pictures answer alone, past its last group too.
+        if (const auto* picture = m_pictures->KeyFrameAt(absMs, next))
+            key = CKeyFrameIndex::Entry{picture->timeMs, picture->position};
+    } else {
+        const auto index = m_index ? m_index->Get() : nullptr;
+        if (!index || index->entries.empty())
+            return false;
+        // Entries of files without their own times count from the file's start.
+        offset = index->absoluteTimes ? 0 : start;
+        if (index->container == CKeyFrameIndex::Container::Kvx && index->absoluteTimes)
+            key = CKvxIndexScanner::KeyFrameOnTheWay(m_path, index->entries, absMs, next, std::uint64_t(m_dataEnd));
+        else if (const auto* found = PLAY_MODULE::KeyFrameAt(index->entries, absMs - offset, next))
+            key = *found;
+    }
     // Past the last key frame, the next one stands where the data ends.
     pos.nFilePos = key ? std::int64_t(key->position) : m_dataEnd;
     pos.nFrameTimeMs = key ? key->timeMs + offset : end;

@@ -29,16 +29,6 @@ KVX_WRITER::SyntheticOptions SpanOptions()
     return options;
 }
 
-// The group of a time by the opened recording's lookups: its key frame and the next.
-KeyFrameSpan GroupOf(CPlayModule& module, std::int64_t timeMs)
-{
-    FRAME_POS first;
-    FRAME_POS next;
-    EXPECT_EQ(1, module.GetKeyFramePosByAbsTime(LocalSystemTime(timeMs), first));
-    EXPECT_EQ(1, module.GetNextKeyFramePosByAbsTime(LocalSystemTime(timeMs), next));
-    return {std::uint64_t(first.nFilePos), std::uint64_t(next.nFilePos)};
-}
-
 }  // namespace
 
 // Read from the footer alone, a span's groups are those the opened
@@ -59,7 +49,7 @@ TEST(KvxFooter, SpanFromTheFooterAloneIsTheOpenedRecordingsSpan)
         for (const std::int64_t last : {t0 + 999, t0 + 1000, t0 + 3500, t0 + 4999, t0 + 60000}) {
             const auto span = KvxFooterKeyFrames(path, start, last);
             ASSERT_TRUE(span);
-            EXPECT_EQ(*span, GroupsOfSpan(GroupOf(module, start), GroupOf(module, last)))
+            EXPECT_EQ(*span, SpanByLookups(module, start, last))
                 << start - t0 << " " << last - t0;
         }
     module.Close();

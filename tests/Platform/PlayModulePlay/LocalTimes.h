@@ -4,6 +4,7 @@
 
 #include "Base/SFDateTime.h"
 #include "Platform/PlayModule/PlayModule.h"
+#include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
 #include "Platform/Win32/Win32Types.h"
 
 namespace PlayModuleTest {
@@ -34,6 +35,23 @@ inline std::int64_t GroupTimeMs(PLAY_MODULE::CPlayModule& group)
     const std::int64_t seconds = SF_SOFT_BASE::CSFDateTime::MakeTime(
         time.nYear, time.nMonth, time.nDay, time.nHour, time.nMinute, time.nSecond);
     return seconds * 1000 + time.nMillisecond;
+}
+
+// The bytes of a span [startMs, endMs] by the opened recording's lookups,
+// as the export takes them: the groups of its two ends.
+inline PLAY_MODULE::KeyFrameSpan SpanByLookups(PLAY_MODULE::CPlayModule& module, std::int64_t startMs,
+                                               std::int64_t endMs)
+{
+    PLAY_MODULE::KeyFrameSpan groups[2];
+    for (int i = 0; i < 2; ++i) {
+        PLAY_MODULE::FRAME_POS first;
+        PLAY_MODULE::FRAME_POS next;
+        const _SYSTEMTIME time = LocalSystemTime(i == 0 ? startMs : endMs);
+        if (module.GetKeyFramePosByAbsTime(time, first) != 1 || module.GetNextKeyFramePosByAbsTime(time, next) != 1)
+            return {};
+        groups[i] = {std::uint64_t(first.nFilePos), std::uint64_t(next.nFilePos)};
+    }
+    return PLAY_MODULE::GroupsOfSpan(groups[0], groups[1]);
 }
 
 }  // namespace PlayModuleTest

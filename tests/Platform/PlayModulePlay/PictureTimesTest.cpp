@@ -1,13 +1,17 @@
+#include "LocalTimes.h"
 #include "RecordingListener.h"
 #include "TestClocks.h"
 
 #include "Platform/PlayModule/PlayModule.h"
+#include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
+#include "Platform/PlayModule/Support/FooterEdits.h"
 #include "Platform/PlayModule/Support/SampleFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <memory>
 #include <random>
@@ -116,9 +120,17 @@ protected:
         CPlayModule::SetRenderType(PM_RENDER_QT);
         path = m_folder.File("times.kvx");
         ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, MakeRecording(m_folder, GetParam())));
-        for (const KvxRecord& record : PLAY_MODULE_TEST::ReadAllRecords(path))
-            if (record.header.kind == kvx::RecordKind::Video)
+        std::uint64_t position = 0;
+        for (const KvxRecord& record : PLAY_MODULE_TEST::ReadAllRecords(path)) {
+            if (record.header.kind == kvx::RecordKind::Video) {
                 stamps.push_back(record.header.timeMs);
+                if (record.header.IsKeyFrame())
+                    keys.push_back(position);
+                groups.push_back(keys.back());
+            }
+            position += record.TotalSize();
+        }
+        recordsEnd = position;
         module = std::make_unique<CPlayModule>(&listener);
         module->SetTimeSource(std::make_shared<RushingTimeSource>());
         ASSERT_EQ(1, module->Open(path.c_str()));
@@ -153,6 +165,9 @@ protected:
     CSampleFolder m_folder;
     std::string path;
     std::vector<std::int64_t> stamps;  // the pictures' stamps in file order
+    std::vector<std::uint64_t> keys;    // the key frames' positions
+    std::vector<std::uint64_t> groups;  // each picture's key frame position
+    std::uint64_t recordsEnd = 0;
     RecordingListener listener;
     std::unique_ptr<CPlayModule> module;
 };
@@ -203,6 +218,39 @@ TEST_P(PictureTimes, ASeekShowsThePictureRecordedAtOrJustBefore)
     }
 }
 
+// Every second holding recorded pictures gives the export bytes that hold
+// the whole group of one of its pictures (never a failure, never nothing in
+// the span). From the footer alone where its key frames go back in time
+// (then not trusted), where it holds, the same bytes as the opened
+// recording gives.
+TEST_P(PictureTimes, EverySecondsSpanHoldsAGroupOfItsPictures)
+{
+    const auto walked = WalkPictures();
+    ASSERT_FALSE(walked.empty());
+    const std::string withFooter = m_folder.File("footer.kvx");
+    ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(
+        withFooter, PLAY_MODULE_TEST::WithOwnFooter(PLAY_MODULE_TEST::ReadFileBytes(path))));
+    std::vector<std::int64_t> keyTimes;
+    std::map<std::int64_t, std::vector<KeyFrameSpan>> groupsOfSecond;
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+        const auto next = std::upper_bound(keys.begin(), keys.end(), groups[i]);
+        if (next - keys.begin() > std::ptrdiff_t(keyTimes.size()))
+            keyTimes.push_back(stamps[i]);
+        if (walked[i])
+            groupsOfSecond[*walked[i] / 1000 * 1000].push_back({groups[i], next == keys.end() ? recordsEnd : *next});
+    }
+    const bool footerTrusted = std::is_sorted(keyTimes.begin(), keyTimes.end());
+    for (const auto& [second, ofSecond] : groupsOfSecond) {
+        SCOPED_TRACE(second - kStartMs);
+        const KeyFrameSpan span = SpanByLookups(*module, second, second + 999);
+        EXPECT_TRUE(std::any_of(ofSecond.begin(), ofSecond.end(), [&](const KeyFrameSpan& group) {
+            return span.first <= group.first && group.next <= span.next;
+        }));
+        if (const auto fromFooter = KvxFooterKeyFrames(withFooter, second, second + 999); !footerTrusted && fromFooter) {
+            EXPECT_EQ(span, *fromFooter);
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Steps, PictureTimes, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TimesCase>& info) { return std::string(info.param.name); });

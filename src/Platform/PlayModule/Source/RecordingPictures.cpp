@@ -97,6 +97,15 @@ const CRecordingPictures::Picture* CRecordingPictures::KeyFrameAt(std::int64_t t
     return nullptr;
 }
 
+KeyFrameSpan CRecordingPictures::SpanOf(std::int64_t fromMs, std::int64_t toMs) const
+{
+    const auto groupOf = [&](std::int64_t timeMs) {
+        const Picture* next = KeyFrameAt(timeMs, true);
+        return KeyFrameSpan{KeyFrameAt(timeMs, false)->position, next ? next->position : m_recordsEnd};
+    };
+    return GroupsOfSpan(groupOf(fromMs), groupOf(toMs));
+}
+
 const CRecordingPictures::Picture* CRecordingPictures::AtPosition(std::uint64_t position) const
 {
     const auto it = std::lower_bound(m_pictures.begin(), m_pictures.end(), position,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -66,6 +68,10 @@ public:
     // in file order (neighbouring groups joined); the last group ends where
     // the records end.
     std::vector<Range> GroupsIn(std::int64_t fromMs, std::int64_t toMs) const;
+    // The bytes of a span [fromMs, toMs] as the export takes them: the
+    // groups of its two ends (GroupsOfSpan), the last ending where the
+    // records end.
+    KeyFrameSpan SpanOf(std::int64_t fromMs, std::int64_t toMs) const;
     // Where the records end (set by the walk that read the pictures).
     void SetRecordsEnd(std::uint64_t end) { m_recordsEnd = end; }
 
