@@ -165,6 +165,8 @@ void CPlayEngine::Seek(std::int64_t timeMs, bool exact)
     std::unique_lock lock(m_mutex);
     // A newer seek makes a queued one pointless.
     std::erase_if(m_commands, [](const Command& c) { return c.kind == Command::SeekTo; });
+    // The seek decides the shown frame, not the paused moment.
+    m_settlePending = false;
     Queue(lock, Command{Command::SeekTo, std::clamp<std::int64_t>(timeMs, 0, m_durationMs), exact});
 }
 
