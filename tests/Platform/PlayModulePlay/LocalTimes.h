@@ -9,6 +9,12 @@
 
 namespace PlayModuleTest {
 
+// The writer's default start of a recording, and the spans the tests step by.
+constexpr std::int64_t kStartMs = 1451703845000;  // 2016-01-02 03:04:05 UTC
+constexpr std::int64_t kMinuteMs = 60'000;
+constexpr std::int64_t kHourMs = 60 * kMinuteMs;
+constexpr std::int64_t kDayMs = 24 * kHourMs;
+
 // The local wall time of a moment in milliseconds since 1970 (UTC), as the
 // library's absolute-time calls take it.
 inline _SYSTEMTIME LocalSystemTime(std::int64_t ms)

@@ -23,11 +23,6 @@ using PLAY_MODULE_TEST::CSampleFolder;
 
 namespace {
 
-constexpr std::int64_t kStartMs = 1451703845000;  // 2016-01-02 03:04:05 UTC
-constexpr std::int64_t kMinuteMs = 60'000;
-constexpr std::int64_t kHourMs = 60 * kMinuteMs;
-constexpr std::int64_t kDayMs = 24 * kHourMs;
-
 // A new time for a record: its offset from the start, and the index of its
 // picture in file order among count (a record other than a picture: npos).
 using Retime = std::function<std::int64_t(std::int64_t offsetMs, std::size_t picture, std::size_t count)>;

@@ -21,9 +21,6 @@ using PLAY_MODULE_TEST::CSampleFolder;
 
 namespace {
 
-constexpr std::int64_t kStartMs = 1451703845000;  // 2016-01-02 03:04:05 UTC
-constexpr std::int64_t kMinuteMs = 60'000;
-constexpr std::int64_t kHourMs = 60 * kMinuteMs;
 
 // A recording as a recorder leaves it, and the time each of its pictures was recorded.
 struct Spliced {
