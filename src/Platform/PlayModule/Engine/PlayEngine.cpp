@@ -94,6 +94,8 @@ bool CPlayEngine::Start(std::unique_ptr<IMediaSource> source)
     m_durationMs = std::max<std::int64_t>(0, m_source->DurationMs());
     m_timeline.SetFileLength(m_durationMs);
     m_timeline.SetRecordedTimes(m_source->StampsAreRecordTimes());
+    if (const auto pictures = m_source->Pictures())
+        m_runs = CRunSchedule(*pictures, m_source->OwnStartTimeMs());
     m_frameRate = m_source->FrameRate() > 0 ? m_source->FrameRate() : 25.0;
     if (const AVCodecParameters* params = m_source->VideoParameters()) {
         m_width = params->width;
@@ -566,6 +568,8 @@ void CPlayEngine::PlayForwardOnce()
         return;
     DecodeAgainWhatStandingPassedOver();
     AVFramePtr frame = NextFrame();
+    if (KeepsToRuns(frame ? std::optional(PlaceOfFrame(*frame, FrameTimeMs(*frame))) : std::nullopt))
+        return;
     if (!frame) {
         ReachedEndPlaying(false);
         return;
@@ -637,6 +641,9 @@ void CPlayEngine::PlayBackwardOnce()
     if (KeepsTurnHoldForAhead(picture))
         return;
     ReleaseTurnHold();
+    if (KeepsToRuns(picture ? std::optional(FramePlace{picture->groupPos, picture->number, picture->timeMs})
+                            : std::nullopt))
+        return;
     if (!picture) {
         ReachedEndPlaying(true);
         return;
@@ -1514,6 +1521,45 @@ void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
         ReachedEnd();
 }
 
+bool CPlayEngine::PlaysRuns() const
+{
+    return m_runs.Active() && InGroup();
+}
+
+// On a group's clock a recording plays in the order of its pictures' times.
+bool CPlayEngine::KeepsToRuns(const std::optional<FramePlace>& next)
+{
+    if (m_presentedMs == INT64_MIN || !PlaysRuns())
+        return false;
+    const CRunSchedule::Move move = m_runs.Next(m_currentMs, next, m_backward);
+    if (move.kind == CRunSchedule::Move::Go)
+        return false;
+    if (move.kind == CRunSchedule::Move::End)
+        ReachedEndPlaying(m_backward);
+    else if (m_backward)
+        GoBackTo(move.to);
+    else
+        GoOnAt(move.to);
+    return true;
+}
+
+// Decodes from the picture's key frame; it comes next, when due.
+void CPlayEngine::GoOnAt(const FramePlace& place)
+{
+    ResetDecoding();
+    m_timeline.Restart(place.timeMs);
+    m_source->SeekKeyFrameAt(place.groupPos, false, place.timeMs);
+    m_seekTarget.DropBefore(place.timeMs);
+}
+
+// Stands right after the picture: reverse play shows it next, when due.
+void CPlayEngine::GoBackTo(const FramePlace& place)
+{
+    m_reverse.Clear();
+    m_currentMs = place.timeMs + 1;
+    NoteShownPlace(place.groupPos, place.number + 1);
+}
+
 // Forward goes on with the picture after the shown one in file order.
 void CPlayEngine::RepositionAfterReverse()
 {
@@ -1618,7 +1664,7 @@ void CPlayEngine::SettleAt(std::int64_t targetMs)
     // Frames dropped or skipped while catching up were never shown: the one
     // of the moment may be among them.
     const bool skipped = m_catchUp || current != m_presentedMs;
-    if (skipped || behindMs < 0 || behindMs > kSettleByDecodingMs)
+    if (skipped || behindMs < 0 || behindMs > kSettleByDecodingMs || PlaysRuns())
         SettleBySeek(targetMs);
     else if (m_backward)
         SettleBackward(targetMs);

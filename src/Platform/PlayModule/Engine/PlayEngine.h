@@ -20,6 +20,7 @@
 #include "Platform/PlayModule/Engine/PlayWaits.h"
 #include "Platform/PlayModule/Engine/ReversePlay.h"
 #include "Platform/PlayModule/Engine/ReverseTurns.h"
+#include "Platform/PlayModule/Engine/RunSchedule.h"
 #include "Platform/PlayModule/Engine/SeekTarget.h"
 #include "Platform/PlayModule/PlayModuleTypes.h"
 #include "Platform/PlayModule/Engine/StreamDecoder.h"
@@ -215,6 +216,11 @@ private:
     void DecodeAudio(MediaPacket& packet, const std::function<void(const AVFrame&)>& sink);
 
     void DoSeek(std::int64_t timeMs, bool exact);
+    // On a group's clock: true where play left file order (CRunSchedule).
+    bool KeepsToRuns(const std::optional<FramePlace>& next);
+    bool PlaysRuns() const;
+    void GoOnAt(const FramePlace& place);
+    void GoBackTo(const FramePlace& place);
     void ResetDecoding();
     void RestartDecodingAt(std::int64_t timeMs);
     bool RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs) override;
@@ -283,6 +289,7 @@ private:
     bool m_audioFailed = false;
     std::mutex m_converterMutex;
     CSeekTarget m_seekTarget;
+    CRunSchedule m_runs;
     CFrameTimeline m_timeline;
     CFramePacer m_pacer;
     CLatePictures m_late;

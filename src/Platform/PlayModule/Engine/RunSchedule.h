@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Platform/PlayModule/Engine/FramePlace.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace PLAY_MODULE {
+
+class CRecordingPictures;
+
+// The order in which a member of a play group shows its recording's
+// pictures: that of their recorded times, so that each is shown at its
+// moment on the group's clock. File order runs in stretches whose times
+// rise one picture after the other; a recorder's clock set back, or groups
+// written out of order, put a stretch recorded earlier after one recorded
+// later. Playing on, the member takes the pictures in file order while
+// they follow the one shown in time; where the file goes elsewhere (or
+// ends), it goes to the picture that comes next in time.
+//
+// Stretches that overlap in time cannot all be shown at their moments: as
+// for a time recorded twice (CRecordingPictures), the first in file order
+// is shown over its span; a later one's pictures inside that span are left
+// out. Damaged stamps count for no time and are passed over.
+class CRunSchedule {
+public:
+    CRunSchedule() = default;
+    // Times are file times: recorded time less startAbsMs.
+    CRunSchedule(const CRecordingPictures& pictures, std::int64_t startAbsMs);
+
+    // Whether time order leaves file order anywhere (else play keeps to it).
+    bool Active() const { return m_active; }
+
+    struct Move {
+        enum Kind { Go, Jump, End } kind = Go;
+        FramePlace to;  // Jump: the picture to show next
+    };
+    // After the picture shown at shownMs, playing forward or backward, with
+    // next the picture file order gives (none at the file's end, or start):
+    // Go on with it, Jump to the one due next in time, or End (none is).
+    // A jump that did not land is not made again: play then goes on.
+    Move Next(std::int64_t shownMs, const std::optional<FramePlace>& next, bool backward);
+
+private:
+    struct Entry {
+        FramePlace place;
+        std::size_t stretch = 0;
+    };
+    void Build(const CRecordingPictures& pictures, std::int64_t startAbsMs);
+    const Entry* Due(std::int64_t shownMs, bool backward) const;
+    const Entry* At(std::int64_t timeMs) const;
+    bool GoesOn(const Entry& due, const FramePlace& next, bool backward) const;
+
+    std::vector<Entry> m_entries;  // the pictures shown, in time order
+    bool m_active = false;
+    std::optional<FramePlace> m_lastJump;
+};
+
+}  // namespace PLAY_MODULE
