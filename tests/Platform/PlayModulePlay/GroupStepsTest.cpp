@@ -199,13 +199,25 @@ TEST_P(GroupSteps, EveryPictureOfEveryMemberIsShownAtItsMoment)
     }
 
     ASSERT_EQ(1, group.GroupPlay_PlayBackward());
-    for (auto moment = moments.rbegin(); moment != moments.rend(); ++moment)
+    for (auto moment = moments.rbegin(); moment != moments.rend(); ++moment) {
         ASSERT_TRUE(ShowsAt(*moment, true));
+        // Paused inside a break, every member stands on its picture of the moment.
+        if (moment + 1 != moments.rend() && *moment - moment[1] > 1000) {
+            ASSERT_TRUE(ShowsAt(*moment - 500, true));
+            ASSERT_EQ(1, group.GroupPlay_Pause());
+            for (Member& member : members) {
+                ASSERT_TRUE(member.listener.WaitUntilQuiet(std::chrono::milliseconds(300)));
+                EXPECT_EQ(member.At(*moment - 500, true), member.listener.LastFrame().absMs);
+            }
+            ASSERT_EQ(1, group.GroupPlay_Resume());
+        }
+    }
     for (int i = 0; i < 2; ++i) {
         const Member& member = members[i];
         const std::vector<std::int64_t> backward(member.shown.rbegin(), member.shown.rend());
-        const auto all = member.listener.FrameTimes();
-        // Turned, a member may show the picture it stood on again.
+        // Turned or paused, a member may show the picture it stands on again.
+        auto all = member.listener.FrameTimes();
+        all.erase(std::unique(all.begin() + std::ptrdiff_t(from[i]), all.end()), all.end());
         const auto turned = std::find_if(all.begin() + std::ptrdiff_t(from[i]), all.end(),
                                          [&](std::int64_t ms) { return ms != backward.front(); });
         EXPECT_EQ(After(backward, backward.front()), std::vector<std::int64_t>(turned, all.end()));

@@ -1659,12 +1659,17 @@ bool CPlayEngine::SettleInterrupted() const
 // frame at or before it, backward the first at or after it.
 void CPlayEngine::SettleAt(std::int64_t targetMs)
 {
+    // Where file order leaves time order, by the picture of the moment.
+    if (PlaysRuns()) {
+        SettleBySeek(m_runs.PictureAt(targetMs, m_backward));
+        return;
+    }
     const std::int64_t current = m_currentMs;
     const std::int64_t behindMs = m_backward ? current - targetMs : targetMs - current;
     // Frames dropped or skipped while catching up were never shown: the one
     // of the moment may be among them.
     const bool skipped = m_catchUp || current != m_presentedMs;
-    if (skipped || behindMs < 0 || behindMs > kSettleByDecodingMs || PlaysRuns())
+    if (skipped || behindMs < 0 || behindMs > kSettleByDecodingMs)
         SettleBySeek(targetMs);
     else if (m_backward)
         SettleBackward(targetMs);

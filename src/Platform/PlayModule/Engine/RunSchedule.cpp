@@ -121,6 +121,14 @@ CRunSchedule::Move CRunSchedule::Next(std::int64_t shownMs, const std::optional<
     return {Move::Jump, due->place};
 }
 
+std::int64_t CRunSchedule::PictureAt(std::int64_t momentMs, bool backward) const
+{
+    if (m_entries.empty())
+        return momentMs;
+    const Entry* due = Due(backward ? momentMs - 1 : momentMs + 1, !backward);
+    return due ? due->place.timeMs : (backward ? m_entries.back() : m_entries.front()).place.timeMs;
+}
+
 // Forward the first picture after shownMs, backward the last before it.
 const CRunSchedule::Entry* CRunSchedule::Due(std::int64_t shownMs, bool backward) const
 {

@@ -42,6 +42,10 @@ public:
     // Go on with it, Jump to the one due next in time, or End (none is).
     // A jump that did not land is not made again: play then goes on.
     Move Next(std::int64_t shownMs, const std::optional<FramePlace>& next, bool backward);
+    // The time of the picture shown at a moment: forward the latest at or
+    // before it, backward the earliest at or after it (past the ends, the
+    // nearer one); the moment itself when there is none.
+    std::int64_t PictureAt(std::int64_t momentMs, bool backward) const;
 
 private:
     struct Entry {
