@@ -35,6 +35,8 @@ const StepsCase kCases[] = {
     {"NoStep", StepBack(0, 0)},
     {"Pause5sAt6s", StepBack(6000, -5000)},
     {"Back5minAt6s", StepBack(6000, 5 * kMinuteMs)},
+    {"Back5minAt5s", StepBack(5000, 5 * kMinuteMs)},
+    {"Back2500msAt5s", StepBack(5000, 2500)},
     {"Back2500msAt6s", StepBack(6000, 2500)},
     {"GroupsSwapped",
      [](std::int64_t ms) { return ms >= 4000 && ms < 6000 ? ms + 2000 : ms >= 6000 && ms < 8000 ? ms - 2000 : ms; }},
