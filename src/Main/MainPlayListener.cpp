@@ -200,13 +200,18 @@ void CMainPlayListener::OnFileEnd(void* handle)
     ActOnEndInList(ui, handle, window, *entry);
 }
 
-// Heard of after the window turned: what the file reached lies behind its play now.
-void CMainPlayListener::OnFileEndReached(void* handle, int forward)
+// Heard of after the window turned: what the file reached lies behind its
+// play now. The file readied next may have taken its place in the group
+// already, where it plays on: the window shows it.
+void CMainPlayListener::OnFileEndReached(void* handle, int forward, int tookOver)
 {
     boost::shared_ptr<CPlayManagerUILogic> ui = m_uiLogic.lock();
     const _QUERY_FILE_INFO* entry = ui ? ui->GetShownEntry(handle) : nullptr;
-    if (entry && (entry->directionMark != 0) != (forward != 0))
+    if (entry && (entry->directionMark != 0) != (forward != 0)) {
+        if (tookOver)
+            ui->ShowFileThatTookOver(handle, forward != 0);
         return;
+    }
     OnFileEnd(handle);
 }
 

@@ -134,10 +134,12 @@ bool CNextFileReadier::ReadiedBackward(void* handle) const
     return it != m_readied.end() && !it->second.forward;
 }
 
+// One that took over plays in its window's group already: it is no longer
+// readied, and stays until its window's change of file takes it.
 void* CNextFileReadier::HandleOfWindow(int window) const
 {
     for (const auto& [handle, readied] : m_readied)
-        if (readied.window == window)
+        if (readied.window == window && !readied.object->TookOver())
             return handle;
     return nullptr;
 }

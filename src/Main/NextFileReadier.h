@@ -46,7 +46,9 @@ public:
     bool ReadiedBackward(void* handle) const;
     // The speed files readied from now on play at; the readied ones follow.
     void SetSpeed(float speed);
-    // The handle readied for window, null when none.
+    // The handle readied for window, null when none. A file that took its
+    // window's place at the end of the one before is readied no longer: it
+    // stays until taken or dropped by its handle.
     void* HandleOfWindow(int window) const;
     void DropWindow(int window);
     void Drop(void* handle);

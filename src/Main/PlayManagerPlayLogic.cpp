@@ -173,13 +173,13 @@ int CPlayManagerPlayLogic::Task_WakeFile(void* handle, unsigned int time)
         return 1;
     const _QUERY_FILE_INFO record = it->second;
     m_asleep.erase(it);
-    const bool readied = m_readier->Readying(handle) != nullptr;
-    const bool readiedBackward = m_readier->ReadiedBackward(handle);
+    const boost::shared_ptr<CPlayObject> readiedObject = m_readier->Readying(handle);
+    const bool readied = readiedObject != nullptr;
+    // One readied backward stands at its end; one that took over plays on.
+    const bool placed = m_readier->ReadiedBackward(handle) || (readied && readiedObject->TookOver());
     bool adopted = false;
     const int woken =
-        OpenFile(record, handle, &adopted) && StartWokenFile(handle, record, time, adopted && readiedBackward)
-            ? 1
-            : 0;
+        OpenFile(record, handle, &adopted) && StartWokenFile(handle, record, time, adopted && placed) ? 1 : 0;
     if (woken)
         m_wokenAtStart[handle] = readied && time == 0;
     else
@@ -190,22 +190,23 @@ int CPlayManagerPlayLogic::Task_WakeFile(void* handle, unsigned int time)
 
 // A file plays from where it is needed, never first from its start: played
 // backward a start ends at once, and the end would move its window on. One
-// readied backward stands at its end already, its last group decoded.
+// placed already stays: readied backward, it stands at its end with its last
+// group decoded; having taken over at its neighbour's end, it plays on.
 void CPlayManagerPlayLogic::PlaceWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time,
-                                           bool standsAtEnd)
+                                           bool placed)
 {
     if (time)
         m_playManager->SeekByTime(handle, time);
-    else if (record.directionMark == 0 && !standsAtEnd)
+    else if (record.directionMark == 0 && !placed)
         m_playManager->SeekByPercent(handle, 100.0f);
     if (record.directionMark == 0)
         m_playManager->PlayBackward(handle);
 }
 
 bool CPlayManagerPlayLogic::StartWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time,
-                                           bool standsAtEnd)
+                                           bool placed)
 {
-    PlaceWokenFile(handle, record, time, standsAtEnd);
+    PlaceWokenFile(handle, record, time, placed);
     if (time && HasGroup()) {
         // The group still stands at its old moment, in another file.
         KeepOpenedFile(handle, record);
@@ -472,8 +473,8 @@ void CPlayManagerPlayLogic::LinkWindowToNext(int window, void* next)
     for (const auto& [handle, record] : m_playTable) {
         if (record.window != window)
             continue;
-        m_playManager->HoldGroupAtEnd(handle, next ? 1 : 0);
         m_playManager->SetNextFile(handle, chained);
+        m_playManager->HoldGroupAtEnd(handle, next ? 1 : 0);
     }
 }
 

@@ -108,8 +108,8 @@ private:
     void PlayStandingFile(void* handle);
     void KeepOpenedFile(void* handle, const _QUERY_FILE_INFO& record);
     // Where a woken file starts, set before it plays.
-    void PlaceWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time, bool standsAtEnd);
-    bool StartWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time, bool standsAtEnd);
+    void PlaceWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time, bool placed);
+    bool StartWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time, bool placed);
     void PlayFilesWokenForSeek();
     void StopPlayObject(void* handle);
     void CloseLeftObject(void* handle);

@@ -1116,6 +1116,22 @@ int CPlayManagerUILogic::ChannelFileEndAndPlayPrev(void* handle, int wrap)
     return 1;
 }
 
+void CPlayManagerUILogic::ShowFileThatTookOver(void* ended, bool forward)
+{
+    const int window = GetWindowOfHandle(ended);
+    _QUERY_FILE_INFO* entry = GetShownEntry(ended);
+    void* next = entry ? HiddenNeighbour(window, entry->fileId, forward, false) : nullptr;
+    if (!next)
+        return;
+    StopRecord(ended, window);
+    if (CurrentWindow() == window)
+        POST_PLAY(Task_CloseAudio, ended);
+    SwapWindow(window, ended, next);
+    SetFileEndMark(next, 0);
+    if (CurrentWindow() == window)
+        POST_PLAY(Task_OpenAudio, next);
+}
+
 void CPlayManagerUILogic::ResetPlayStates()
 {
     for (auto& shown : m_shown) {

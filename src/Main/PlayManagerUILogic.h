@@ -115,6 +115,9 @@ public:
     // End of file and next file.
     int ChannelFileEndAndPlayNext(void* handle, int wrap);
     int ChannelFileEndAndPlayPrev(void* handle, int wrap);
+    // The file next to ended (forward: after it) took its place at its end:
+    // the window shows it where it plays.
+    void ShowFileThatTookOver(void* ended, bool forward);
     void ResetPlayStates();
     void CheckSynPlay();
     void ShowTrace(int flags);

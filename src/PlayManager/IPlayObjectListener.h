@@ -34,8 +34,8 @@ public:
     virtual void OnFileRefFinished(void*, int) {}
     virtual void OnFileEnd(void*) {}
     // The same, told which way the file played (forward: to its end,
-    // else to its start).
-    virtual void OnFileEndReached(void* handle, int /*forward*/) { OnFileEnd(handle); }
+    // else to its start) and whether the file readied next took its place.
+    virtual void OnFileEndReached(void* handle, int /*forward*/, int /*tookOver*/) { OnFileEnd(handle); }
     virtual void OnPlayTimeInfoChanged(void*, unsigned int, unsigned int) {}
     virtual void OnPlayPositionChanged(void*, unsigned int) {}
     virtual void OnGetDDOffScreenSurfaceRequest(void*, int, int) {}

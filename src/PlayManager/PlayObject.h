@@ -96,7 +96,9 @@ public:
     int Preroll() { return m_library->Preroll(); }
     int FollowPaceOf(const CPlayObject& playing) { return m_library->FollowPaceOf(playing.Library()); }
     int HoldGroupAtEnd(int hold) { return m_library->HoldGroupAtEnd(hold); }
-    int PlayIfPrerolled(IPlayLibrary* after) { return m_library->PlayIfPrerolled(after); }
+    int PlayIfPrerolled(IPlayLibrary* after);
+    // It took the place of the file before it at that one's end.
+    bool TookOver() const { return m_tookOver; }
     // A readied file that starts, on the library's thread, the moment this
     // one ends (null: none); in a group it takes this one's place there.
     void SetNextFile(const boost::shared_ptr<CPlayObject>& next);
@@ -118,7 +120,7 @@ public:
 
     // Play-loop relays.
     void Task_OnFileRefFinished(int result);
-    void Task_OnFileEnd(int forward);
+    void Task_OnFileEnd(int forward, int tookOver);
     void Task_OnPlayTimeInfoChanged(unsigned int start, unsigned int end);
 
 private:
@@ -160,4 +162,5 @@ private:
     std::atomic<int> m_stopped{0};
     std::mutex m_nextMutex;
     boost::weak_ptr<CPlayObject> m_next;
+    std::atomic<bool> m_tookOver{false};
 };

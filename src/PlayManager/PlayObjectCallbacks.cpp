@@ -27,16 +27,23 @@ void CPlayObject::OnFileRefFinished(PLAY_MODULE::CPlayModule*, int result)
 void CPlayObject::OnFileEnd(PLAY_MODULE::CPlayModule*)
 {
     const int forward = m_library->GetEndDirection() == 1 ? 0 : 1;
-    PostWeakTask(ML_PLAY, weak_from_this(), "&CPlayObject::Task_OnFileEnd", "CPlayObject::OnFileEnd",
-                 [forward](CPlayObject& self) { self.Task_OnFileEnd(forward); });
     boost::shared_ptr<CPlayObject> next;
     {
         std::lock_guard lock(m_nextMutex);
         next = m_next.lock();
     }
     // Its window's change of file then costs no trip through the loops.
-    if (next)
-        next->PlayIfPrerolled(m_library.get());
+    const int tookOver = next && next->PlayIfPrerolled(m_library.get()) ? 1 : 0;
+    PostWeakTask(ML_PLAY, weak_from_this(), "&CPlayObject::Task_OnFileEnd", "CPlayObject::OnFileEnd",
+                 [forward, tookOver](CPlayObject& self) { self.Task_OnFileEnd(forward, tookOver); });
+}
+
+int CPlayObject::PlayIfPrerolled(IPlayLibrary* after)
+{
+    const int played = m_library->PlayIfPrerolled(after);
+    if (played)
+        m_tookOver = true;
+    return played;
 }
 
 void CPlayObject::SetNextFile(const boost::shared_ptr<CPlayObject>& next)
@@ -187,10 +194,10 @@ void CPlayObject::Task_OnFileRefFinished(int result)
         SF_POST_TASK(ML_MAIN, &IPlayObjectListener::OnFileRefFinished, listener, m_handle, result);
 }
 
-void CPlayObject::Task_OnFileEnd(int forward)
+void CPlayObject::Task_OnFileEnd(int forward, int tookOver)
 {
     if (boost::shared_ptr<IPlayObjectListener> listener = LockListener())
-        SF_POST_TASK(ML_MAIN, &IPlayObjectListener::OnFileEndReached, listener, m_handle, forward);
+        SF_POST_TASK(ML_MAIN, &IPlayObjectListener::OnFileEndReached, listener, m_handle, forward, tookOver);
 }
 
 void CPlayObject::Task_OnPlayTimeInfoChanged(unsigned int start, unsigned int end)

@@ -85,6 +85,48 @@ protected:
         });
         return open;
     }
+
+    // A file readied next takes its window's place in the group at the shown
+    // file's end, before any loop hears of it; the user turns play before the
+    // end's report arrives. The window shows the file that took over, where it
+    // plays, not sought anywhere.
+    void TurnBeforeATakeOverIsHeardOf(bool endedBackward)
+    {
+        OpenMinutes(2, 3);
+        if (endedBackward)
+            ui->Seek(nullptr, kNine + 150, Window(0));
+        const std::vector<PlayManagerTest::FakePlayLibrary*> ending = OpenLibrariesOf(endedBackward ? 2 : 0, 2);
+        ASSERT_EQ(ending.size(), 2u);
+        for (int i = 0; i < 2; ++i)
+            ui->GetPlayListener()->OnFileRefFinished(Handle(i), 1);
+        if (endedBackward)
+            ui->SetPlayDirection(0);
+        const std::vector<PlayManagerTest::FakePlayLibrary*> next =
+            OpenLibrariesOf(1, 2, endedBackward ? "PlayBackward" : "Preroll");
+        ASSERT_EQ(next.size(), 2u);
+        ASSERT_TRUE(ProcessUntil([&] {
+            return next[0]->Called("Preroll") && next[1]->Called("Preroll") && ending[0]->Called("HoldGroupAtEnd 1") &&
+                   ending[1]->Called("HoldGroupAtEnd 1");
+        }));
+        std::vector<std::size_t> nextIndexes;
+        for (std::size_t i = 0; i < engine.Count(); ++i)
+            if (std::find(next.begin(), next.end(), engine.At(i)) != next.end())
+                nextIndexes.push_back(i);
+        for (PlayManagerTest::FakePlayLibrary* library : ending)
+            library->FireFileEnd(endedBackward);
+        ui->SetPlayDirection(endedBackward ? 1 : 0);
+        ASSERT_TRUE(ProcessUntil([&] {
+            return ui->GetWindowEntry(Window(0))->fileId == 2 && ui->GetWindowEntry(Window(1))->fileId == 12;
+        }));
+        Settle(300);
+        for (const std::size_t i : nextIndexes) {
+            const std::vector<std::string> calls = engine.Calls(i);
+            EXPECT_NE(engine.At(i), nullptr) << "closed: " << ::testing::PrintToString(calls);
+            EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                                     [](const std::string& call) { return call.rfind("Seek", 0) == 0; }))
+                << ::testing::PrintToString(calls);
+        }
+    }
 };
 
 }  // namespace
@@ -233,6 +275,16 @@ TEST_F(SyncPlayAndClose, AStartReachedInReverseAndHeardOfOnlyAfterTheTurnForward
     EXPECT_EQ(ui->GetWindowEntry(Window(0))->fileId, 2);
 }
 
+TEST_F(SyncPlayAndClose, AFileThatTookOverAtAStartBeforeATurnForwardIsShownWhereItPlays)
+{
+    TurnBeforeATakeOverIsHeardOf(true);
+}
+
+TEST_F(SyncPlayAndClose, AFileThatTookOverAtAnEndBeforeATurnBackIsShownWhereItPlays)
+{
+    TurnBeforeATakeOverIsHeardOf(false);
+}
+
 // An end reached forward lies behind reverse play: another window's change
 // of file in reverse, which resumes the files whose end is still to be
 // acted on, leaves it where it plays.
@@ -250,7 +302,7 @@ TEST_F(SyncPlayAndClose, WithoutSyncPlayAnEndReachedForwardMovesNoWindowInRevers
     for (int i = 0; i < 2; ++i)
         ui->GetPlayListener()->OnFileRefFinished(Handle(i), 1);
     ui->SetPlayDirection(0);
-    ui->GetPlayListener()->OnFileEndReached(Handle(0), 0);
+    ui->GetPlayListener()->OnFileEndReached(Handle(0), 0, 0);
     ASSERT_TRUE(ProcessUntil([&] { return ui->GetWindowEntry(Window(0))->fileId == 1; }));
     Settle(300);
     EXPECT_EQ(ui->GetWindowEntry(Window(1))->fileId, 12);
