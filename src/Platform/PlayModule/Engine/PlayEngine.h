@@ -1,29 +1,29 @@
 #pragma once
 
 #include "Base/HeapTrim.h"
-#include "Platform/PlayModule/Engine/AheadHold.h"
+#include "Platform/PlayModule/Engine/ClockFollower.h"
 #include "Platform/PlayModule/Engine/ClockHold.h"
 #include "Platform/PlayModule/Engine/DecoderThreads.h"
+#include "Platform/PlayModule/Engine/FrameFeed.h"
 #include "Platform/PlayModule/Engine/FramePacer.h"
-#include "Platform/PlayModule/Engine/FrameTimeline.h"
 #include "Platform/PlayModule/Engine/FrameStepper.h"
 #include "Platform/PlayModule/Engine/GroupPace.h"
-#include "Platform/PlayModule/Engine/GroupReplay.h"
 #include "Platform/PlayModule/Engine/GroupSpans.h"
 #include "Platform/PlayModule/Engine/LatePictures.h"
-#include "Platform/PlayModule/Output/FrameConverter.h"
+#include "Platform/PlayModule/Engine/PausedSettle.h"
+#include "Platform/PlayModule/Engine/FramePresenter.h"
 #include "Platform/PlayModule/Source/MediaSource.h"
 #include "Platform/PlayModule/Source/SharedKeyFrameIndex.h"
 #include "Platform/PlayModule/Output/PlanarPicture.h"
-#include "Platform/PlayModule/Output/ShownPictures.h"
 #include "Platform/PlayModule/Engine/PlayClock.h"
 #include "Platform/PlayModule/Engine/PlayWaits.h"
+#include "Platform/PlayModule/Engine/ReverseAhead.h"
 #include "Platform/PlayModule/Engine/ReversePlay.h"
-#include "Platform/PlayModule/Engine/ReverseTurns.h"
 #include "Platform/PlayModule/Engine/RunSchedule.h"
-#include "Platform/PlayModule/Engine/SeekTarget.h"
+#include "Platform/PlayModule/Engine/TurnNotes.h"
 #include "Platform/PlayModule/PlayModuleTypes.h"
 #include "Platform/PlayModule/Engine/StreamDecoder.h"
+#include "Platform/PlayModule/Engine/StreamHandOut.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -43,7 +43,12 @@ class IStreamTap;
 // The play thread of one module: reads, decodes, paces and hands over frames.
 // Public calls come from any thread and only queue requests; the source and
 // the decoders belong to the play thread alone.
-class CPlayEngine final : private IReversePlayHost, private IFrameStepHost {
+class CPlayEngine final : private IReversePlayHost,
+                          private IPausedSettleHost,
+                          private ITurnNotesHost,
+                          private IReverseAheadHost,
+                          private IClockFollowerHost,
+                          private IFrameFeedHost {
 public:
     CPlayEngine(CPlayModule* owner, IPlayModuleListener* listener);
     ~CPlayEngine();
@@ -65,7 +70,7 @@ public:
     // Whether the last end reported was the file's start, reached backward.
     bool EndedBackward() const { return m_endedBackward.load(); }
     bool SetSpeed(double speed);
-    double Speed() const;
+    double Speed() const override;
     bool IsPlaying() const;
     bool IsPaused() const;
 
@@ -99,7 +104,7 @@ public:
     std::int64_t FileStartAbsMs() const { return m_startAbsMs.load(); }
     void SetFileStartAbsMs(std::int64_t ms) { m_startAbsMs = ms; }
     std::int64_t DurationMs() const { return m_durationMs; }
-    double FrameRate() const { return m_frameRate; }
+    double FrameRate() const override { return m_frameRate; }
     int Width() const { return m_width.load(); }
     int Height() const { return m_height.load(); }
     std::int64_t ShownFrames() const { return m_shownFrames.load(); }
@@ -130,18 +135,13 @@ private:
     void Execute(const Command& command);
     void PlayForwardOnce();
     void PlayBackwardOnce();
-    // Playing back: decodes the group before while the shown one plays.
-    void DecodeAheadWhilePlaying();
-    std::int64_t AheadLeadMs() const;
-    CAheadHold::Course AheadCourse() const;
-    std::int64_t ClockWallUs() const;
-    void TimeBlockDecoding(std::int64_t startUs, bool whole);
-    bool ClockStands() const;
-    bool ShowDueWhileDecoding();
-    bool KeepsTurnHoldForAhead(const PlanarPicture* picture);
-    bool AheadOnCourse() const;
-    bool GivesWayToKeyFrames();
-    bool CutsAheadAtTheClock();
+    std::int64_t ClockWallUs() const override;
+    bool ClockStands() const override;
+    std::unique_lock<std::mutex> LockState() const override;
+    bool AheadCutShort() const override;
+    FollowedClock Followed() const override;
+    CClockHold& TurnHold() override;
+    double KeepsPaceBelow() const override;
     // Reverse play or stepping back ended: its pictures and their memory go.
     void ReleaseReverse();
     bool TakeReverseEnd();
@@ -151,81 +151,42 @@ private:
     bool SettleDue() const;
     std::int64_t PausedMomentMs() const;
     void SettleAt(std::int64_t targetMs);
-    void SettleForward(std::int64_t targetMs);
-    void SettleBackward(std::int64_t targetMs);
-    void SettleBySeek(std::int64_t targetMs);
-    void ShowWholePicture();
-    bool SettleInterrupted() const;
+    bool SettleInterrupted() const override;
+    void NoteShown(const FramePlace& place) override;
+    void HoldFrame(AVFramePtr frame) override;
+    void RestartEndingBy(std::int64_t timeMs) override;
     // A request other than a step back waits, or play resumed.
     bool OtherRequestWaits() const;
-    bool RequestQueued() const;
+    bool RequestQueued() const override;
 
     AVFramePtr NextFrame() override;
-    bool FeedDecoder();
-    bool TakeDecodedFrames();
-    void TimeGuessedFrames(std::size_t count);
-    bool AwaitingTime() const;
-    void HandlePacket(MediaPacket& packet);
-    void AdaptDecoderThreads();
-    void FeedVideo(MediaPacket& packet);
-    void TakeThreadsNow();
-    int DecoderThreads() const;
+    void HandOutPacket(MediaPacket& packet) override;
+    void DecodingReset() override;
+    CStreamHandOut::Stream HandOutStream() const;
     std::int64_t FrameTimeMs(const AVFrame& frame) const override;
-    std::int64_t FrameDurationMs(const AVFrame& frame) const;
 
-    // For a picture of play backward or forward; dueAtOnce: set when the
-    // frame was due without a wait.
-    bool WaitUntilDue(std::int64_t timeMs, bool backward, bool* dueAtOnce = nullptr);
-    void PassOverBreak(std::int64_t timeMs);
-    std::int64_t LateUs(std::int64_t timeMs) const;
-    bool InGroup() const;
-    bool IsLate(std::int64_t timeMs) const;
     bool CatchUpWithGroup(std::int64_t timeMs);
     bool ShouldDropLate(std::int64_t timeMs, bool key);
     bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
-    bool KeptAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
-    CLatePictures::Lateness Lateness(std::int64_t timeMs) const;
     bool PassesOverLate(const PlanarPicture& picture) const;
-    bool GroupsOutpaced() const;
-    bool PutsOffPreroll();
-    bool PutsOffForwardPreroll();
-    bool WaitsForTakeOvers(std::int64_t& fromUs);
-    void NoteForwardTakeOver();
-    void NoteTurn();
-    bool TurnsStill(std::uint64_t decoded) const;
-    bool LongToPlayBack(std::int64_t wallUs) const;
-    void NoteTakeOver();
-    void NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs);
+    bool GroupsOutpaced() const override;
+    bool WaitForTakeOvers(std::int64_t& fromUs) override;
+    void NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs) override;
     void PresentFrame(const AVFrame& frame) override;
     // A frame not due yet is converted into a spare picture while it waits,
     // so that its time leaves only the hand-over to do.
-    bool DueNow(std::int64_t timeMs) const;
-    void PrepareFrame(const AVFrame& frame);
-    bool Prepared(const AVFrame& frame) const;
-    bool MakePicture(const AVFrame& frame, PlanarPicture& out);
-    void DecodeAheadWhileStanding();
-    void DropPassedOverAtSpeed();
-    void DecodeAgainWhatStandingPassedOver();
-    void MakePictureRoom();
     void ShowPicture(const PlanarPicture& picture) override;
     void HandOverShown();
-    void FillFrameInfo(PM_FRAME_INFO& info, std::int64_t timeMs, bool key, int size,
-                       PM_FRAME_KIND kind) const;
     void ReachedEnd() override;
     void ReachedEndPlaying(bool backward);
-    void DecodeAudio(MediaPacket& packet, const std::function<void(const AVFrame&)>& sink);
 
     void DoSeek(std::int64_t timeMs, bool exact);
     // On a group's clock: true where play left file order (CRunSchedule).
     bool KeepsToRuns(const std::optional<FramePlace>& next);
     bool PlaysRuns() const;
-    void GoOnAt(const FramePlace& place);
     void GoBackTo(const FramePlace& place);
-    void ResetDecoding();
-    void RestartDecodingAt(std::int64_t timeMs);
     bool RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs) override;
     void RestartForwardAfterReverse();
-    void RestartDecodingAfter(std::int64_t timeMs);
     void RepositionAfterReverse();
     bool AheadInterrupted() override;
     int KeepsEvery() const override;
@@ -243,62 +204,38 @@ private:
     void HoldSharedClock();
     void ReleaseHeldClock();
     void HoldClockForTurn(bool decodes);
-    void ReleaseTurnHold();
-    CPlayWaits::Facts WaitFacts() const;
+    void ReleaseTurnHold() override;
+    CPlayWaits::Facts WaitFacts() const override;
+    std::condition_variable& Wake() override;
 
     CPlayModule* m_owner;
     IPlayModuleListener* m_listener;
     std::unique_ptr<IMediaSource> m_source;
     std::unique_ptr<CDecoderThreads::Stream> m_counted;
-    CStreamDecoder m_video;
-    CStreamDecoder m_audio;
-    CFrameConverter m_converter;
-    std::deque<AVFramePtr> m_decoded;
-    AVFramePtr m_held;
+    CStreamHandOut m_handOut;
+    CFramePresenter m_presenter;
     CReversePlay m_reverse;
     CFrameStepper m_stepper;
-    bool m_sourceEnded = false;
-    bool m_catchUp = false;
+    CPausedSettle m_settle;
     bool m_caughtUp = false;  // backward: the next picture is the group's moment
     bool m_steppingBack = false;  // stepped back since play last ran
-    bool m_playingAhead = false;  // the group before is decoded while playing back
-    bool m_aheadGaveWay = false;  // it ended as fast play fell behind
     // Playing back faster than normal speed, whole groups are decoded only
     // below keepsPaceBelow; at or above it key frames alone, until the
     // figure is stale. Under m_mutex.
     GroupPace m_pace;
     CGroupSpans m_spans;
-    CAheadHold m_aheadHold;
-    CReverseTurns m_turn;
-    CReverseTurns m_takingOver;
+    CReverseAhead m_ahead;
+    CTurnNotes m_turns;
+    CFrameFeed m_feed;
     SF_SOFT_BASE::CHeapTrim::Player m_playing;
-    bool m_readiedStanding = false;  // played back on a standing clock: a file readied to take over
     // Playing back (not stepping): blocks keep every so many frames at the
     // speed. Play thread only.
     bool m_keepsEveryAtSpeed = false;
-    std::uint64_t m_takeOverBlocks = 0;  // blocks decoded when it took over
-    std::int64_t m_prerollWaitFromUs = INT64_MIN;  // a file readied backward put its decoding off
-    // Forward: readied on a standing clock, then taking over a window's play
-    // until it has shown a few pictures. Play thread only.
-    CReverseTurns m_forwardTakeOver;
-    bool m_forwardReadied = false;
-    std::uint64_t m_shownCount = 0;
-    std::uint64_t m_takeOverShownAt = 0;
-    std::int64_t m_forwardWaitFromUs = INT64_MIN;  // a file readied forward put its decoding off
-    CGroupReplay m_replay;
-    bool m_audioFailed = false;
-    std::mutex m_converterMutex;
-    CSeekTarget m_seekTarget;
-    CRunSchedule m_runs;
-    CFrameTimeline m_timeline;
     CFramePacer m_pacer;
+    CClockFollower m_follower;
     CLatePictures m_late;
+    CRunSchedule m_runs;
     std::int64_t m_presentedMs = INT64_MIN;
-    bool m_passedOverStanding = false;  // readied for fast play, frames after the held one were dropped
-    std::uint64_t m_framesDecoded = 0;  // numbers the frames (in their opaque field)
-    std::uint64_t m_preparedFrame = 0;  // the frame made into the spare picture, 0: none
-    unsigned m_preparedColors = 0;
-    std::atomic<unsigned> m_colorChanges{0};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -315,21 +252,12 @@ private:
     std::int64_t m_clockOffsetMs = 0;
     bool m_holdClockAtEnd = false;
     CClockHold m_clockHold;  // under m_mutex
-    std::shared_ptr<IStreamTap> m_tap;
-    std::function<void(const AVFrame&)> m_audioSink;
 
-    mutable std::mutex m_pictureMutex;
-    CShownPictures m_pictures;
-    bool m_hasShown = false;
     bool m_shownReduced = false;  // play thread
-    // A copy waits for the shown picture decoded whole.
-    bool m_wholeWanted = false;
-    std::shared_ptr<PlanarPicture> m_wholeShown;
 
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_backward{false};
     std::atomic<bool> m_endedBackward{false};
-    std::atomic<bool> m_overlays{false};
     std::atomic<std::int64_t> m_currentMs{0};
     // The shown picture's place in forward play's order (FramePlace), on
     // the play thread; -1: not known (a moment the clock went to).
