@@ -177,7 +177,7 @@ double RunEngine(std::uint32_t type, const std::string& source, const std::strin
     engine->SetListener(listener);
     const auto size = std::filesystem::file_size(source);
     PostTaskToLoop(ML_EXPORT, MakeTask<int>([=] {
-                       engine->AddFile(int(type), source, target, 0, size, 1, startTime, 0u, 0u);
+                       engine->AddFile(int(type), source, target, {{0, size}}, 1, startTime, 0u, 0u);
                    }),
                    __FILE__, __LINE__, "&ExportObject::AddFile", "bench_export");
     const auto start = Clock::now();

@@ -117,7 +117,7 @@ void ExportWhole(const std::vector<std::string>& paths, const std::string& folde
         const std::string target = folder + "/clip" + std::to_string(i) + ".ps";
         const auto size = std::filesystem::file_size(source);
         PostTaskToLoop(ML_EXPORT, MakeTask<int>([=] {
-                           engine->AddFile(int(EXPORT_TYPE_RAW), source, target, 0, size, 1, 0u, 0u, 0u);
+                           engine->AddFile(int(EXPORT_TYPE_RAW), source, target, {{0, size}}, 1, 0u, 0u, 0u);
                        }),
                        __FILE__, __LINE__, "&ExportObject::AddFile", "bench_ps_folder_bytes");
     }

@@ -48,7 +48,10 @@ std::string StampOf(const __DATETIME_INFO& time)
 
 std::uint64_t RangeOf(const ExportTarget& job)
 {
-    return job.endOffset > job.startOffset ? job.endOffset - job.startOffset : 0;
+    std::uint64_t bytes = 0;
+    for (const auto& [from, to] : job.ranges)
+        bytes += to > from ? to - from : 0;
+    return bytes;
 }
 
 constexpr int kMaxFreeStemTries = 1000;
@@ -138,8 +141,8 @@ void ExportObject::SetAVISplitSize(std::uint64_t bytes)
 }
 
 void ExportObject::AddFile(int type, const std::string& srcPath, const std::string& dstPath,
-                           std::uint64_t startOffset, std::uint64_t endOffset, int interval,
-                           unsigned startTime, unsigned endTime, unsigned fileStartTime)
+                           const PLAY_MODULE::ByteRanges& ranges, int interval, unsigned startTime,
+                           unsigned endTime, unsigned fileStartTime)
 {
     if (!CheckLoopThread(ML_EXPORT, "ExportObject::AddFile", "fuction used In wrong Thread!"))
         qCDebug(lcExport, "ExportObject::AddFile fuction used In wrong Thread!");
@@ -147,8 +150,9 @@ void ExportObject::AddFile(int type, const std::string& srcPath, const std::stri
     job->type = std::uint32_t(type);
     job->srcPath = srcPath;
     job->dstPath = dstPath;
-    job->startOffset = startOffset;
-    job->endOffset = endOffset;
+    job->ranges = ranges;
+    job->startOffset = ranges.empty() ? 0 : ranges.front().first;
+    job->endOffset = ranges.empty() ? 0 : ranges.back().second;
     job->snapshotInterval = std::uint32_t(interval);
     job->startTime = startTime;
     job->endTime = endTime;
@@ -256,20 +260,23 @@ void ExportObject::Task_ExportFile()
     Post(&ExportObject::Task_InputData, "&ExportObject::Task_InputData");
 }
 
-// A ".kvx" cut ends where its records end (at a gap the reader does not
-// pass), found when its job's turn comes.
+// Each range of a ".kvx" cut ends where its records end (at a gap the
+// reader does not pass), found when its job's turn comes.
 void ExportObject::TakeCutEnd(ExportTarget& job)
 {
-    if (!m_sourceIsKvx)
+    if (!m_sourceIsKvx || job.ranges.empty())
         return;
     const std::uint64_t range = RangeOf(job);
-    job.endOffset = PLAY_MODULE::CKvxIndexScanner::CutEnd(job.srcPath, job.startOffset, job.endOffset, &m_stopAsked);
+    for (auto& [from, to] : job.ranges)
+        to = PLAY_MODULE::CKvxIndexScanner::CutEnd(job.srcPath, from, to, &m_stopAsked);
+    job.endOffset = job.ranges.back().second;
     totalBytes -= range - RangeOf(job);
 }
 
 bool ExportObject::StartJob(const ExportTarget& job)
 {
-    if (job.endOffset < job.startOffset || !OpenSource(job))
+    const auto backwards = [](const auto& range) { return range.second < range.first; };
+    if (std::any_of(job.ranges.begin(), job.ranges.end(), backwards) || !OpenSource(job))
         return false;
     if (!SpanPlays(job)) {
         m_nothingPlayable = true;
@@ -302,6 +309,8 @@ bool ExportObject::OpenSource(const ExportTarget& job)
                       kFileAttributeNormal))
         return false;
     remainingBytes = RangeOf(job);
+    m_range = 0;
+    m_rangeLeft = job.ranges.empty() ? 0 : job.ranges.front().second - job.ranges.front().first;
     if (job.type != EXPORT_TYPE_RAW && !m_sourceIsKvx) {
         auto reader = std::make_unique<PLAY_MODULE::CContainerRangeReader>();
         if (reader->Open(job.srcPath, job.startOffset, job.endOffset, std::int64_t(job.fileStartTime) * 1000))
@@ -320,7 +329,9 @@ bool ExportObject::SpanPlays(const ExportTarget& job) const
     const std::int64_t fromMs = std::int64_t(job.startTime) * 1000;
     const std::int64_t toMs = job.endTime > 0 ? (std::int64_t(job.endTime) + 1) * 1000 : INT64_MAX;
     if (m_sourceIsKvx)
-        return PLAY_MODULE::KvxRangePlays(job.srcPath, job.startOffset, job.endOffset, fromMs, toMs);
+        return std::any_of(job.ranges.begin(), job.ranges.end(), [&](const auto& range) {
+            return PLAY_MODULE::KvxRangePlays(job.srcPath, range.first, range.second, fromMs, toMs);
+        });
     PLAY_MODULE::CContainerRangeReader reader;
     if (!reader.Open(job.srcPath, job.startOffset, job.endOffset, std::int64_t(job.fileStartTime) * 1000))
         return true;
@@ -365,8 +376,10 @@ bool ExportObject::StartRawCopy(const ExportTarget& job)
         m_temporary.Remove();
         return false;
     }
-    if (m_cutEdges.from > job.startOffset)
+    if (m_cutEdges.from > job.startOffset) {
         CountBlock(m_cutEdges.from - job.startOffset);
+        m_rangeLeft -= m_cutEdges.from - job.startOffset;
+    }
     m_written = cutHead.size();
     m_cutPoint.Reset();
     m_outputOpen = true;
@@ -452,9 +465,25 @@ std::uint32_t ExportObject::ReadBlock()
             m_blockSourceBytes = remainingBytes;
         return count;
     }
-    const std::uint32_t want = std::uint32_t(std::min<std::uint64_t>(remainingBytes, kBlockSize));
-    const std::uint32_t count = source->Read(block.data(), want);
+    const std::uint32_t count = ReadRanges();
     m_blockSourceBytes = count;
+    return count;
+}
+
+// The next bytes of the job's ranges, at most a block and never past the
+// range in hand; at its end the source goes on at the next one.
+std::uint32_t ExportObject::ReadRanges()
+{
+    const auto& ranges = currentJob->ranges;
+    while (m_rangeLeft == 0 && m_range + 1 < ranges.size()) {
+        const auto [from, to] = ranges[++m_range];
+        if (!source->Seek(std::uint32_t(from), std::uint32_t(from >> 32), 0))
+            return 0;
+        m_rangeLeft = to > from ? to - from : 0;
+    }
+    const auto want = std::uint32_t(std::min<std::uint64_t>(m_rangeLeft, kBlockSize));
+    const std::uint32_t count = want == 0 ? 0 : source->Read(block.data(), want);
+    m_rangeLeft -= count;
     return count;
 }
 
@@ -511,8 +540,7 @@ void ExportObject::Task_WriteData()
         Post(&ExportObject::Task_SendExportFileEndMsg, "&ExportObject::Task_SendExportFileEndMsg");
         return;
     }
-    const std::uint32_t want = std::uint32_t(std::min<std::uint64_t>(remainingBytes, kBlockSize));
-    const std::uint32_t count = source->Read(block.data(), want);
+    const std::uint32_t count = ReadRanges();
     if (count == 0 || !CopyBlock(count)) {
         running = 0;
         PostWith(&ExportObject::Task_SendExportFileFailedMsg, "&ExportObject::Task_SendExportFileFailedMsg", 0);
@@ -526,13 +554,13 @@ void ExportObject::Task_WriteData()
 }
 
 // Writes a block of the source; of ".kvx" records, the whole records read
-// (the last block ends the range).
+// (the last block of a range ends its records).
 bool ExportObject::CopyBlock(std::uint32_t count)
 {
     if (!m_rawIsKvx)
         return WriteCopy(block.data(), count);
     m_cutPoint.Feed(block.data(), count);
-    if (count == remainingBytes)
+    if (m_rangeLeft == 0)
         m_cutPoint.Finish();
     const std::vector<std::uint8_t> records = m_cutPoint.TakeCopy();
     return WriteCopy(records.data(), records.size());

@@ -19,6 +19,7 @@
 #include "Export/ExportTarget.h"
 #include "Export/KvxCutPoint.h"
 #include "Export/SnapshotQueue.h"
+#include "Platform/PlayModule/Source/KvxSpanBytes.h"
 #include "Platform/PlayModule/Source/MpegCutEdges.h"
 #include "Platform/PlayModule/Stream/IAVIConvertListener.h"
 #include "Platform/PlayModule/Output/IImageSnapshotListener.h"
@@ -60,9 +61,10 @@ public:
     // Longest drain of the library's buffers after a job's last block.
     void SetDrainLimit(std::chrono::milliseconds limit) { m_drainLimit = limit; }
 
+    // ranges: the bytes of the source to export, in file order (ExportTarget).
     void AddFile(int type, const std::string& srcPath, const std::string& dstPath,
-                 std::uint64_t startOffset, std::uint64_t endOffset, int snapshotInterval,
-                 unsigned startTime, unsigned endTime, unsigned fileStartTime);
+                 const PLAY_MODULE::ByteRanges& ranges, int snapshotInterval, unsigned startTime,
+                 unsigned endTime, unsigned fileStartTime);
     void ClearFiles();
     // Exports the jobs added; Export() takes no more of them.
     void Export();
@@ -103,6 +105,7 @@ private:
     bool OpenSource(const ExportTarget& job);
     void CloseSource();
     std::uint32_t ReadBlock();
+    std::uint32_t ReadRanges();
     void Offer(std::uint32_t count);
     void CountBlock(std::uint64_t count);
     bool Drained();
@@ -130,6 +133,8 @@ private:
     std::uint64_t totalBytes = 0;
     std::uint64_t doneBytes = 0;
     std::uint64_t remainingBytes = 0;
+    std::size_t m_range = 0;        // the job's range being read
+    std::uint64_t m_rangeLeft = 0;  // its bytes not read yet
     std::uint32_t snapshotInterval = 0;
     std::uint32_t imageFormat = 3;
     std::uint32_t lastSecond = 0;

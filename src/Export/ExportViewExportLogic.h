@@ -7,6 +7,8 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "Platform/PlayModule/Source/KvxSpanBytes.h"
+
 class ExportObject;
 class IExportObjectListener;
 
@@ -22,9 +24,8 @@ public:
 
     void Task_Clear();
     // Paths are taken by value: the task owns its copies.
-    void Task_AddFile(int type, std::wstring srcPath, std::wstring dstPath, std::uint64_t startOffset,
-                      std::uint64_t endOffset, int snapshotInterval, unsigned startTime, unsigned endTime,
-                      unsigned fileStartTime);
+    void Task_AddFile(int type, std::wstring srcPath, std::wstring dstPath, PLAY_MODULE::ByteRanges ranges,
+                      int snapshotInterval, unsigned startTime, unsigned endTime, unsigned fileStartTime);
     // The export begins with the files added so far and takes those added
     // until Task_EndOfFiles.
     void Task_BeginExport();

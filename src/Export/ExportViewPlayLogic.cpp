@@ -295,17 +295,17 @@ void CExportViewPlayLogic::Task_RunLookups()
     PostLookups();
 }
 
-// A lookup is answered by its recording's footer or pictures (a ".kvx" cheap
-// to walk), by the open recording, or
-// by opening it when fewer than kLookupOpens are open for lookups; else it
+// A lookup is answered by its recording's pictures (a ".kvx" cheap to walk
+// whose pictures do not rise in time), by its footer, by the open recording,
+// or by opening it when fewer than kLookupOpens are open for lookups; else it
 // waits for one of them to close.
 void CExportViewPlayLogic::Take(Lookup lookup)
 {
     const auto found = m_files.find(lookup.key);
     if (found == m_files.end())
         return;
-    if (!found->second.open && !lookup.footerRead) {
-        if (AnswerFromFooter(lookup))
+    if (!lookup.footerRead) {
+        if (AnswerFromFile(lookup, !found->second.open))
             return;
         if (m_stopLookups) {  // cut short: answered by the drop
             m_lookups.push_front(lookup);
@@ -320,27 +320,28 @@ void CExportViewPlayLogic::Take(Lookup lookup)
     LookUp(lookup);
 }
 
-bool CExportViewPlayLogic::AnswerFromFooter(const Lookup& lookup)
+bool CExportViewPlayLogic::AnswerFromFile(const Lookup& lookup, bool footer)
 {
     const File& file = m_files.at(lookup.key);
-    const std::int64_t lastMs = LastMsOf(lookup.lastSecond);
-    const auto span = PLAY_MODULE::KvxFooterKeyFrames(MultiByte(file.path), std::int64_t(lookup.startTime) * 1000,
-                                                      lastMs, &m_stopLookups);
-    if (!span || span->next < span->first)
+    const auto ranges = PLAY_MODULE::KvxSpanBytes(MultiByte(file.path), std::int64_t(lookup.startTime) * 1000,
+                                                  LastMsOf(lookup.lastSecond), &m_stopLookups, footer);
+    if (!ranges)
         return false;
-    AnswerSpan(file.handle, lookup.key, span->first, span->next);
+    AnswerSpan(file.handle, lookup.key, *ranges);
     return true;
 }
 
-// The key frames of a span found; the same key frame at both ends (all of
-// them after the span) leaves nothing of the span to play.
-void CExportViewPlayLogic::AnswerSpan(void* handle, int key, std::uint64_t first, std::uint64_t next)
+// The bytes of a span found; none (the key frames of its ends are one, all
+// of them after the span, or no picture was recorded in it) leave nothing of
+// the span to play.
+void CExportViewPlayLogic::AnswerSpan(void* handle, int key, PLAY_MODULE::ByteRanges ranges)
 {
-    if (next == first)
+    std::erase_if(ranges, [](const auto& range) { return range.second == range.first; });
+    if (ranges.empty())
         Answer(&CExportViewUILogic::Task_OnNothingInSpan, "&CExportViewUILogic::Task_OnNothingInSpan", handle, key);
     else
         Answer(&CExportViewUILogic::Task_OnAnalyseFileSuccess, "&CExportViewUILogic::Task_OnAnalyseFileSuccess",
-               handle, key, first, next);
+               handle, key, ranges);
 }
 
 void CExportViewPlayLogic::Task_CheckRecordings(int run, std::vector<int> keys, std::uint32_t exportType,
@@ -433,7 +434,7 @@ void CExportViewPlayLogic::LookUp(const Lookup& lookup)
         return;
     }
     qCDebug(lcExport, "CExportViewPlayLogic::Task_AnalyseFilePos----5   %d", key);
-    AnswerSpan(handle, key, span->first, span->next);
+    AnswerSpan(handle, key, {{span->first, span->next}});
     // Answered: a file opened for its lookups alone closes at once.
     if (m_lookupOpen.count(key))
         Sleep(key);

@@ -17,6 +17,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
+#include "Platform/PlayModule/Source/KvxSpanBytes.h"
 #include "Platform/Win32/Win32Types.h"
 
 class CExportViewUILogic;
@@ -96,7 +97,7 @@ private:
         int key = 0;
         unsigned int startTime = 0;
         unsigned int lastSecond = 0;
-        bool footerRead = false;  // its recording has no footer that answers it
+        bool footerRead = false;  // neither its recording's pictures nor its footer answer it
     };
 
     void* Find(int key) const;
@@ -105,8 +106,9 @@ private:
     bool Wake(int key);
     void Sleep(int key);
     void Take(Lookup lookup);
-    bool AnswerFromFooter(const Lookup& lookup);
-    void AnswerSpan(void* handle, int key, std::uint64_t first, std::uint64_t next);
+    // By KvxSpanBytes, without the footer for an open recording.
+    bool AnswerFromFile(const Lookup& lookup, bool footer);
+    void AnswerSpan(void* handle, int key, PLAY_MODULE::ByteRanges ranges);
     void LookUp(const Lookup& lookup);
     std::optional<PLAY_MODULE::KeyFrameSpan> GroupsOfSpan(void* handle, const _SYSTEMTIME& start,
                                                           const _SYSTEMTIME& end);

@@ -1368,8 +1368,7 @@ void CExportViewUILogic::GiveUpEngineStop(int run)
     OnExportStop();
 }
 
-void CExportViewUILogic::Task_OnAnalyseFileSuccess(void* handle, int key, std::uint64_t startPos,
-                                                   std::uint64_t endPos)
+void CExportViewUILogic::Task_OnAnalyseFileSuccess(void* handle, int key, PLAY_MODULE::ByteRanges ranges)
 {
     qCDebug(lcExport, "CExportViewUILogic::Task_OnAnalyseFileSuccess %d", key);
     _EXPORT_HANDLE_INFO* entry = HandleEntry(handle);
@@ -1378,14 +1377,14 @@ void CExportViewUILogic::Task_OnAnalyseFileSuccess(void* handle, int key, std::u
         return;
     entry->isAnalysed = 1;
     entry->isAnalyseOk = 1;
-    entry->analysedStart = startPos;
-    entry->analysedEnd = endPos;
+    entry->analysedStart = ranges.front().first;
+    entry->analysedEnd = ranges.back().second;
     EndLookups(key);
     ShowPrepared();
     if (m_exporting) {
         ++m_clipsAsked;
         PostExport(&CExportViewExportLogic::Task_AddFile, "&CExportViewExportLogic::Task_AddFile",
-                   int(m_exportType), record->fileInfo.GetPathString(), TargetOf(*record), startPos, endPos,
+                   int(m_exportType), record->fileInfo.GetPathString(), TargetOf(*record), ranges,
                    int(m_snapshotInterval), record->exportStart, record->exportLastSecond, entry->startTime);
     }
     ContinueAfterAnalysis(true);

@@ -19,6 +19,7 @@
 #include "Export/ExportRecordingChecks.h"
 #include "Export/IExportView.h"
 #include "Export/IExportObjectListener.h"
+#include "Platform/PlayModule/Source/KvxSpanBytes.h"
 #include "PlayManager/IPlayObjectListener.h"
 #include "Widgets/PlayProgressTypes.h"
 
@@ -113,7 +114,8 @@ public:
     // Files closed and forgotten by the play logic, each stopped, closed and deleted in turn.
     void Task_OnForgotten(std::vector<std::pair<void*, int>> forgotten);
     void Task_OnDeleteFilesAll();
-    void Task_OnAnalyseFileSuccess(void* handle, int key, std::uint64_t startPos, std::uint64_t endPos);
+    // ranges: the bytes of the span to export (KvxSpanBytes), never empty.
+    void Task_OnAnalyseFileSuccess(void* handle, int key, PLAY_MODULE::ByteRanges ranges);
     void Task_OnAnalyseFileFailed(void* handle, int key);
     void Task_OnNothingInSpan(void* handle, int key);
     void Task_OnLookupsDropped(std::list<int> keys);

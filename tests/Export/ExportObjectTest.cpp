@@ -81,7 +81,7 @@ protected:
     {
         auto target = engine;
         PostTaskToLoop(ML_EXPORT, MakeTask<int>([=] {
-                           target->AddFile(int(type), src, dst, start, end, interval, startTime, endTime, fileStart);
+                           target->AddFile(int(type), src, dst, {{start, end}}, interval, startTime, endTime, fileStart);
                        }),
                        __FILE__, __LINE__, "&ExportObject::AddFile", "EngineTest");
     }

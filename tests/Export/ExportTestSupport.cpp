@@ -92,6 +92,22 @@ std::string MakeRecording(const std::string& folder, KVX_WRITER::SyntheticOption
     return KVX_WRITER::WriteSyntheticRecording(options, path) ? path : std::string();
 }
 
+bool HoldsTheRecordsOf(const std::vector<PLAY_MODULE::KvxRecord>& clip,
+                       const std::vector<PLAY_MODULE::KvxRecord>& source,
+                       const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges)
+{
+    std::vector<const PLAY_MODULE::KvxRecord*> want;
+    for (const auto& record : source)
+        if (std::any_of(ranges.begin(), ranges.end(),
+                        [&](const auto& range) { return range.first <= record.offset && record.offset < range.second; }))
+            want.push_back(&record);
+    const auto same = [](const PLAY_MODULE::KvxRecord* a, const PLAY_MODULE::KvxRecord& b) {
+        return a->header.sequence == b.header.sequence && a->header.timeMs == b.header.timeMs &&
+               a->header.digest == b.header.digest && a->payload == b.payload;
+    };
+    return want.size() == clip.size() && std::equal(want.begin(), want.end(), clip.begin(), same);
+}
+
 ClipCheck CheckClip(const std::string& path)
 {
     ClipCheck check;

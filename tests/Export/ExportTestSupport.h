@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Export/IExportObjectListener.h"
+#include "Platform/PlayModule/Format/KvxRecord.h"
 #include "KvxWriter/SyntheticRecording.h"
 
 namespace EXPORT_TEST {
@@ -64,6 +65,11 @@ struct ClipCheck {
     bool footerNamesRecords = false;  // which the watermark check takes as this clip's
     std::size_t recordsEnd = 0;
 };
+// Whether clip holds the whole records of source that start in ranges (in
+// file order), as they are, back to back and no other.
+bool HoldsTheRecordsOf(const std::vector<PLAY_MODULE::KvxRecord>& clip,
+                       const std::vector<PLAY_MODULE::KvxRecord>& source,
+                       const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges);
 // Checks a raw clip's records against their chain and signatures.
 ClipCheck CheckClip(const std::string& path);
 // Whether the watermark check reads the file "Original": no report but Ok.

@@ -34,6 +34,9 @@
 #include "PlayManager/PlayModuleLibrary.h"
 #include "Platform/PlayModule/Format/KvxIndexFooter.h"
 #include "Platform/PlayModule/Format/KvxRecordingStart.h"
+#include "Platform/PlayModule/Source/KvxSpanBytes.h"
+#include "Platform/PlayModule/Support/RetimedRecordings.h"
+#include "Platform/PlayModule/Support/SampleFolder.h"
 #include "Support/ScopedTimeZone.h"
 #include "Support/TempFolder.h"
 
@@ -861,6 +864,51 @@ TEST_F(UILogicTest, ExportsWriteNamedClipsOfTheClampedSpan)
     ASSERT_EQ(names.size(), 3u + 4u);  // folders 2 and 16777221, the AVI, 4 BMPs
     for (std::uint32_t second = 0; second < 4; ++second)
         EXPECT_EQ(Utf8ToWide(names[2 + second]), Stamp(kT0 + second) + L".bmp");
+}
+
+// The page's clip of a second of an open recording whose clock went back
+// 5 s at 10 s: the groups holding the pictures recorded in that second, of
+// each run, and not the bytes between them; its chain breaks once, where the
+// runs' groups meet.
+TEST_F(UILogicTest, AClipOfARecordingWhoseClockWentBackHoldsTheGroupsOfEachRun)
+{
+    const auto& cases = PLAY_MODULE_TEST::RetimedCases();
+    const auto back = std::find_if(cases.begin(), cases.end(),
+                                   [](const auto& times) { return std::string(times.name) == "Back5sAt10s"; });
+    ASSERT_NE(back, cases.end());
+    const std::string retimed = folder.File("retimed.kvx");
+    PLAY_MODULE_TEST::CSampleFolder samples;
+    ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(retimed, PLAY_MODULE_TEST::RetimedRecording(samples, *back)));
+    std::filesystem::remove(single);
+    ASSERT_TRUE(PLAY_MODULE_TEST::WriteSigned(retimed, single));
+    ui->OpenSingleFile(singleId);
+    Idle();
+    ASSERT_TRUE(ProcessUntil([&] {
+        const _EXPORT_HANDLE_INFO* handle = HandleOf(single, 0);
+        return handle && handle->hasTimes;
+    }));
+    ui->StartExport(2, Utf8ToWide(folder.File("out")), kT0 + 6, kT0 + 7, 1);
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_EQ(page->results, std::vector<int>{1});
+    const std::vector<std::string> clips = FilesIn(folder.File("out"));
+    ASSERT_EQ(clips.size(), 1u);
+    const std::string clip = folder.File("out/" + clips.front());
+    const auto ranges = PLAY_MODULE::KvxSpanBytes(single, kStartMs + 6000, kStartMs + 6999);
+    ASSERT_TRUE(ranges);
+    ASSERT_EQ(ranges->size(), 2u);
+    EXPECT_TRUE(HoldsTheRecordsOf(PLAY_MODULE_TEST::ReadAllRecords(clip), PLAY_MODULE_TEST::ReadAllRecords(single),
+                                  *ranges));
+    EXPECT_EQ(CheckClip(clip).errors, 1);
+
+    // As an AVI: the pictures of both groups.
+    std::filesystem::remove(clip);
+    page->results.clear();
+    ui->StartExport(3, Utf8ToWide(folder.File("out")), kT0 + 6, kT0 + 7, 1);
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_EQ(page->results, std::vector<int>{1});
+    const std::vector<std::string> avis = FilesIn(folder.File("out"));
+    ASSERT_EQ(avis.size(), 1u);
+    EXPECT_EQ(CountVideoPackets(folder.File("out/" + avis.front())), 40);
 }
 
 // A span ends where its end second begins: a recording whose first picture

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     const std::string target = argv[3];
     const auto size = std::uint64_t(std::atoll(argv[4]));
     PostTaskToLoop(ML_EXPORT,
-                   MakeTask<int>([=] { engine->AddFile(int(EXPORT_TYPE_RAW), source, target, 0, size, 0, 0u, 0u, 0u); }),
+                   MakeTask<int>([=] { engine->AddFile(int(EXPORT_TYPE_RAW), source, target, {{0, size}}, 0, 0u, 0u, 0u); }),
                    __FILE__, __LINE__, "&ExportObject::AddFile", "export_child");
     // The killer goes first: from then on only the export loop posts, so the
     // kill comes after the same steps however this thread is scheduled.

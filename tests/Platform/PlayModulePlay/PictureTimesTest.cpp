@@ -3,8 +3,9 @@
 #include "TestClocks.h"
 
 #include "Platform/PlayModule/PlayModule.h"
-#include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
+#include "Platform/PlayModule/Source/KvxSpanBytes.h"
 #include "Platform/PlayModule/Support/FooterEdits.h"
+#include "Platform/PlayModule/Support/RetimedRecordings.h"
 #include "Platform/PlayModule/Support/SampleFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <map>
 #include <optional>
 #include <memory>
-#include <random>
 #include <set>
 
 using namespace PLAY_MODULE;
@@ -23,90 +23,7 @@ using PLAY_MODULE_TEST::CSampleFolder;
 
 namespace {
 
-// A new time for a record: its offset from the start, and the index of its
-// picture in file order among count (a record other than a picture: npos).
-using Retime = std::function<std::int64_t(std::int64_t offsetMs, std::size_t picture, std::size_t count)>;
-
-struct TimesCase {
-    const char* name;
-    int fps;
-    Retime retime;
-    int damaged = 0;  // pictures whose stamps are damage (-1: not told)
-};
-
-void PrintTo(const TimesCase& times, std::ostream* out)
-{
-    *out << times.name;
-}
-
-TimesCase StepBack(const char* name, std::int64_t atMs, std::int64_t backMs)
-{
-    return {name, 10, [=](std::int64_t ms, std::size_t, std::size_t) { return ms >= atMs ? ms - backMs : ms; }};
-}
-
-// One picture's stamp moved by offMs (the first, the last, or at a time).
-TimesCase FarStamp(const char* name, int fps, std::function<bool(std::int64_t, std::size_t, std::size_t)> which,
-                   std::int64_t offMs)
-{
-    return {name, fps, [=](std::int64_t ms, std::size_t picture, std::size_t count) {
-                return picture != std::string::npos && which(ms, picture, count) ? ms + offMs : ms;
-            },
-            1};
-}
-
-bool First(std::int64_t, std::size_t picture, std::size_t) { return picture == 0; }
-bool Last(std::int64_t, std::size_t picture, std::size_t count) { return picture + 1 == count; }
-
-const TimesCase kCases[] = {
-    StepBack("Back50msAt2s", 2000, 50),
-    StepBack("Back2500msAt10s", 10'000, 2500),
-    StepBack("Back60sAt5s", 5000, kMinuteMs),
-    StepBack("Back5minAt3s", 3000, 5 * kMinuteMs),
-    StepBack("Back5minAt10s", 10'000, 5 * kMinuteMs),
-    StepBack("Back10minAt8s", 8000, 10 * kMinuteMs),
-    StepBack("Back1hAt10s", 10'000, kHourMs),
-    {"GroupsSwapped", 10,
-     [](std::int64_t ms, std::size_t, std::size_t) {
-         return ms >= 10'000 && ms < 12'000 ? ms + 2000 : ms >= 12'000 && ms < 14'000 ? ms - 2000 : ms;
-     }},
-    FarStamp("FirstADayLate", 25, First, kDayMs),
-    FarStamp("First5sLate", 25, First, 5000),
-    FarStamp("LastADayLate", 25, Last, kDayMs),
-    FarStamp("KeyFrameAt10sAnHourLate", 25, [](std::int64_t ms, std::size_t, std::size_t) { return ms == 10'000; },
-             kHourMs),
-    {"Jitter600ms", 10,
-     [](std::int64_t ms, std::size_t picture, std::size_t) {
-         return picture == std::string::npos ? ms : ms + std::int64_t(std::mt19937(unsigned(picture))() % 1201) - 600;
-     },
-     -1},
-};
-
-// Writes a 20-s recording whose records carry the case's times (no footer).
-std::vector<std::uint8_t> MakeRecording(const CSampleFolder& folder, const TimesCase& times)
-{
-    KVX_WRITER::SyntheticOptions options;
-    options.startUtcMs = kStartMs;
-    options.seconds = 20;
-    options.fps = times.fps;
-    options.width = 160;
-    options.height = 120;
-    options.gopSeconds = 2;
-    options.bitrateKbps = 128;
-    const auto records = PLAY_MODULE_TEST::ReadAllRecords(folder.MakeKvx(options, false));
-    const auto count = std::size_t(std::count_if(records.begin(), records.end(), [](const KvxRecord& record) {
-        return record.header.kind == kvx::RecordKind::Video;
-    }));
-    std::vector<std::uint8_t> bytes;
-    std::size_t picture = 0;
-    for (const KvxRecord& record : records) {
-        KvxRecord retimed = record;
-        const bool video = record.header.kind == kvx::RecordKind::Video;
-        retimed.header.timeMs =
-            kStartMs + times.retime(record.header.timeMs - kStartMs, video ? picture++ : std::string::npos, count);
-        PLAY_MODULE_TEST::AppendRecord(bytes, retimed);
-    }
-    return bytes;
-}
+using PLAY_MODULE_TEST::TimesCase;
 
 class PictureTimes : public ::testing::TestWithParam<TimesCase> {
 protected:
@@ -114,7 +31,7 @@ protected:
     {
         CPlayModule::SetRenderType(PM_RENDER_QT);
         path = m_folder.File("times.kvx");
-        ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, MakeRecording(m_folder, GetParam())));
+        ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, PLAY_MODULE_TEST::RetimedRecording(m_folder, GetParam())));
         std::uint64_t position = 0;
         for (const KvxRecord& record : PLAY_MODULE_TEST::ReadAllRecords(path)) {
             if (record.header.kind == kvx::RecordKind::Video) {
@@ -213,39 +130,45 @@ TEST_P(PictureTimes, ASeekShowsThePictureRecordedAtOrJustBefore)
     }
 }
 
-// Every second holding recorded pictures gives the export bytes that hold
-// the whole group of one of its pictures (never a failure, never nothing in
-// the span). From the footer alone where its key frames go back in time
-// (then not trusted), where it holds, the same bytes as the opened
-// recording gives.
-TEST_P(PictureTimes, EverySecondsSpanHoldsAGroupOfItsPictures)
+// The export's bytes of every second holding recorded pictures are the
+// groups holding the pictures recorded in it, in file order, and no other
+// (a clock set back takes from each run what was recorded in the span), with
+// the file's footer and without (then, where the pictures rise in time, by
+// the opened recording's lookups). Those lookups give bytes holding a group
+// of one of them.
+TEST_P(PictureTimes, EverySecondsSpanHoldsTheGroupsOfItsPicturesAlone)
 {
     const auto walked = WalkPictures();
     ASSERT_FALSE(walked.empty());
     const std::string withFooter = m_folder.File("footer.kvx");
     ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(
         withFooter, PLAY_MODULE_TEST::WithOwnFooter(PLAY_MODULE_TEST::ReadFileBytes(path))));
-    std::vector<std::int64_t> keyTimes;
-    std::map<std::int64_t, std::vector<KeyFrameSpan>> groupsOfSecond;
-    for (std::size_t i = 0; i < walked.size(); ++i) {
-        const auto next = std::upper_bound(keys.begin(), keys.end(), groups[i]);
-        if (next - keys.begin() > std::ptrdiff_t(keyTimes.size()))
-            keyTimes.push_back(stamps[i]);
+    std::map<std::int64_t, std::set<std::size_t>> groupsOfSecond;  // by the index of their key frame
+    for (std::size_t i = 0; i < walked.size(); ++i)
         if (walked[i])
-            groupsOfSecond[*walked[i] / 1000 * 1000].push_back({groups[i], next == keys.end() ? recordsEnd : *next});
-    }
-    const bool footerTrusted = std::is_sorted(keyTimes.begin(), keyTimes.end());
+            groupsOfSecond[*walked[i] / 1000 * 1000].insert(
+                std::size_t(std::lower_bound(keys.begin(), keys.end(), groups[i]) - keys.begin()));
     for (const auto& [second, ofSecond] : groupsOfSecond) {
         SCOPED_TRACE(second - kStartMs);
         const KeyFrameSpan span = SpanByLookups(*module, second, second + 999);
-        EXPECT_TRUE(std::any_of(ofSecond.begin(), ofSecond.end(), [&](const KeyFrameSpan& group) {
-            return span.first <= group.first && group.next <= span.next;
-        }));
-        if (const auto fromFooter = KvxFooterKeyFrames(withFooter, second, second + 999); !footerTrusted && fromFooter) {
-            EXPECT_EQ(span, *fromFooter);
+        bool aGroupInSpan = false;
+        ByteRanges want;
+        for (const std::size_t group : ofSecond) {
+            const std::uint64_t end = group + 1 < keys.size() ? keys[group + 1] : recordsEnd;
+            aGroupInSpan = aGroupInSpan || (span.first <= keys[group] && end <= span.next);
+            if (!want.empty() && want.back().second == keys[group])
+                want.back().second = end;
+            else
+                want.emplace_back(keys[group], end);
         }
+        // Without a footer, a file whose pictures rise is left to the opened recording.
+        const auto fromFile = KvxSpanBytes(path, second, second + 999);
+        const ByteRanges opened{{span.first, span.next}};
+        EXPECT_EQ(want, fromFile.value_or(opened));
+        EXPECT_EQ(want, KvxSpanBytes(withFooter, second, second + 999));
+        EXPECT_TRUE(aGroupInSpan);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, PictureTimes, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Steps, PictureTimes, ::testing::ValuesIn(PLAY_MODULE_TEST::RetimedCases()),
                          [](const ::testing::TestParamInfo<TimesCase>& info) { return std::string(info.param.name); });

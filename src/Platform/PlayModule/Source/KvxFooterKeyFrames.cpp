@@ -1,10 +1,6 @@
 #include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
 
-#include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
-#include "Platform/PlayModule/Source/RecordingPictures.h"
-
-#include <algorithm>
 
 namespace PLAY_MODULE {
 
@@ -15,12 +11,6 @@ std::optional<KeyFrameSpan> KvxFooterKeyFrames(const std::string& path, std::int
     std::uint64_t recordsEnd = 0;
     if (!CKvxIndexScanner::FooterIndex(path, index, recordsEnd, stop))
         return std::nullopt;
-    // Key frames out of time order (a clock set back, a damaged stamp): the
-    // pictures answer, as in the opened recording, where cheap to walk.
-    const auto later = [](const CKeyFrameIndex::Entry& a, const CKeyFrameIndex::Entry& b) { return a.timeMs > b.timeMs; };
-    if (std::adjacent_find(index.entries.begin(), index.entries.end(), later) != index.entries.end())
-        if (const auto pictures = CRecordingPictures::Read(path, stop, true, recordsEnd))
-            return pictures->SpanOf(startMs, endMs);
     // The records read between the key frames named name those the footer left out.
     const auto groupOf = [&](std::int64_t timeMs) -> std::optional<KeyFrameSpan> {
         const auto first = CKvxIndexScanner::KeyFrameOnTheWay(path, index.entries, timeMs, false, recordsEnd, stop);

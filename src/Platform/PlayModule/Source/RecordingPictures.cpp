@@ -97,13 +97,11 @@ const CRecordingPictures::Picture* CRecordingPictures::KeyFrameAt(std::int64_t t
     return nullptr;
 }
 
-KeyFrameSpan CRecordingPictures::SpanOf(std::int64_t fromMs, std::int64_t toMs) const
+bool CRecordingPictures::TimesRise() const
 {
-    const auto groupOf = [&](std::int64_t timeMs) {
-        const Picture* next = KeyFrameAt(timeMs, true);
-        return KeyFrameSpan{KeyFrameAt(timeMs, false)->position, next ? next->position : m_recordsEnd};
-    };
-    return GroupsOfSpan(groupOf(fromMs), groupOf(toMs));
+    const auto wentBack = [](const Picture& a, const Picture& b) { return b.timeMs < a.timeMs; };
+    return std::all_of(m_pictures.begin(), m_pictures.end(), [](const Picture& picture) { return picture.timed; }) &&
+           std::adjacent_find(m_pictures.begin(), m_pictures.end(), wentBack) == m_pictures.end();
 }
 
 const CRecordingPictures::Picture* CRecordingPictures::AtPosition(std::uint64_t position) const

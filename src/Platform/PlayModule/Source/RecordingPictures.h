@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/PlayModule/Source/KvxFooterKeyFrames.h"
-
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -64,14 +62,14 @@ public:
     const Picture& KeyOf(const Picture& picture) const { return m_pictures[picture.keyIndex]; }
     // The picture whose record starts at position (null when none does).
     const Picture* AtPosition(std::uint64_t position) const;
-    // The groups holding pictures recorded in [fromMs, toMs], as byte ranges
-    // in file order (neighbouring groups joined); the last group ends where
-    // the records end.
-    std::vector<Range> GroupsIn(std::int64_t fromMs, std::int64_t toMs) const;
     // The bytes of a span [fromMs, toMs] as the export takes them: the
-    // groups of its two ends (GroupsOfSpan), the last ending where the
-    // records end.
-    KeyFrameSpan SpanOf(std::int64_t fromMs, std::int64_t toMs) const;
+    // groups holding pictures recorded in it, as byte ranges in file order
+    // (neighbouring groups joined; none when no picture was recorded in it);
+    // the last group ends where the records end.
+    std::vector<Range> GroupsIn(std::int64_t fromMs, std::int64_t toMs) const;
+    // Every picture is timed and none was recorded before the one ahead of
+    // it in the file: its key frames' times alone bound any span.
+    bool TimesRise() const;
     // Where the records end (set by the walk that read the pictures).
     void SetRecordsEnd(std::uint64_t end) { m_recordsEnd = end; }
 
