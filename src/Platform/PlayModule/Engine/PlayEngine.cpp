@@ -908,6 +908,13 @@ bool CPlayEngine::PlaysRuns() const
     return m_runs.Active() && m_follower.InGroup();
 }
 
+// With m_mutex held: playing back, the picture does not follow the shown one in time.
+bool CPlayEngine::LeavesRuns(const PlanarPicture& picture) const
+{
+    return m_runs.Active() && !ClockOwner() && m_presentedMs != INT64_MIN &&
+           !m_runs.Follows(m_currentMs, {picture.groupPos, picture.number, picture.timeMs}, true);
+}
+
 // On a group's clock a recording plays in the order of its pictures' times.
 bool CPlayEngine::KeepsToRuns(const std::optional<FramePlace>& next)
 {

@@ -142,6 +142,7 @@ private:
     FollowedClock Followed() const override;
     CClockHold& TurnHold() override;
     double KeepsPaceBelow() const override;
+    bool LeavesRuns(const PlanarPicture& picture) const override;
     // Reverse play or stepping back ended: its pictures and their memory go.
     void ReleaseReverse();
     bool TakeReverseEnd();

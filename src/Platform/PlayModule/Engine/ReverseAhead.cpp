@@ -108,6 +108,9 @@ bool CReverseAhead::ShowDueWhileDecoding()
             m_host.TurnHold().Release();
         }
         next = m_reverse.ShownBlockPictureBefore(m_host.ShownPlace());
+        // One across a step of the recorder's clock waits for the block's end.
+        if (next && m_host.LeavesRuns(*next))
+            next = nullptr;
         if (!next)
             return GivesWayToKeyFrames(followed) || CutsAheadAtTheClock(followed);
         const std::int64_t lateUs = followed.LateUs(next->timeMs);

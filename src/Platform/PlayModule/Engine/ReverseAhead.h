@@ -23,6 +23,8 @@ public:
     virtual FollowedClock Followed() const = 0;  // held
     virtual CClockHold& TurnHold() = 0;  // held
     virtual double KeepsPaceBelow() const = 0;  // held
+    // Held: on a group's clock, the picture does not follow the shown one in time (CRunSchedule).
+    virtual bool LeavesRuns(const PlanarPicture& picture) const = 0;
     virtual FramePlace ShownPlace() const = 0;
     virtual void ShowPicture(const PlanarPicture& picture) = 0;
     virtual bool ClockStands() const = 0;

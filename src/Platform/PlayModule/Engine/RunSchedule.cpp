@@ -40,7 +40,7 @@ private:
 
 // The picture after one recorded at beforeMs in the same stretch: later,
 // and near it.
-bool Follows(std::int64_t beforeMs, std::int64_t timeMs)
+bool NextInStretch(std::int64_t beforeMs, std::int64_t timeMs)
 {
     return timeMs > beforeMs && CFrameTimeline::AreNear(beforeMs, timeMs);
 }
@@ -70,7 +70,7 @@ void CRunSchedule::Build(const CRecordingPictures& pictures, std::int64_t startA
         for (std::int64_t lastMs = all[i].timeMs; end < all.size(); ++end) {
             if (!all[end].timed)
                 continue;
-            if (!Follows(lastMs, all[end].timeMs))
+            if (!NextInStretch(lastMs, all[end].timeMs))
                 break;
             lastMs = all[end].timeMs;
         }
@@ -119,6 +119,12 @@ CRunSchedule::Move CRunSchedule::Next(std::int64_t shownMs, const std::optional<
         return {};
     m_lastJump = due->place;
     return {Move::Jump, due->place};
+}
+
+bool CRunSchedule::Follows(std::int64_t shownMs, const FramePlace& next, bool backward) const
+{
+    const Entry* due = Due(shownMs, backward);
+    return due && GoesOn(*due, next, backward);
 }
 
 std::int64_t CRunSchedule::PictureAt(std::int64_t momentMs, bool backward) const

@@ -42,6 +42,8 @@ public:
     // Go on with it, Jump to the one due next in time, or End (none is).
     // A jump that did not land is not made again: play then goes on.
     Move Next(std::int64_t shownMs, const std::optional<FramePlace>& next, bool backward);
+    // Whether Next would go on with next (it follows the one shown in time).
+    bool Follows(std::int64_t shownMs, const FramePlace& next, bool backward) const;
     // The time of the picture shown at a moment: forward the latest at or
     // before it, backward the earliest at or after it (past the ends, the
     // nearer one); the moment itself when there is none.
