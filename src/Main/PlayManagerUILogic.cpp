@@ -904,17 +904,22 @@ void* CPlayManagerUILogic::HiddenFileCovering(int window, unsigned int time) con
     return nullptr;
 }
 
-void* CPlayManagerUILogic::ShowFileOfTime(int window, void* shown, unsigned int time)
+void CPlayManagerUILogic::ChangeShownFile(int window, void* shown, void* target, unsigned int time)
 {
-    void* target = Covers(m_shown[window], time) ? nullptr : HiddenFileCovering(window, time);
-    if (!target)
-        return shown;
     StopRecord(shown, window);
     if (CurrentWindow() == window)
         POST_PLAY(Task_CloseAudio, shown);
     SwapWindow(window, shown, target, time);
     // It may have played to its end before: resuming must not announce that end again.
     SetFileEndMark(target, 0);
+}
+
+void* CPlayManagerUILogic::ShowFileOfTime(int window, void* shown, unsigned int time)
+{
+    void* target = Covers(m_shown[window], time) ? nullptr : HiddenFileCovering(window, time);
+    if (!target)
+        return shown;
+    ChangeShownFile(window, shown, target, time);
     if (m_synPlay != 1)
         Pause(IsPlayBarPlaying() ? 0 : 1, target, -1);
     return target;
@@ -1123,13 +1128,38 @@ void CPlayManagerUILogic::ShowFileThatTookOver(void* ended, bool forward)
     void* next = entry ? HiddenNeighbour(window, entry->fileId, forward, false) : nullptr;
     if (!next)
         return;
-    StopRecord(ended, window);
-    if (CurrentWindow() == window)
-        POST_PLAY(Task_CloseAudio, ended);
-    SwapWindow(window, ended, next);
-    SetFileEndMark(next, 0);
+    ChangeShownFile(window, ended, next, 0);
     if (CurrentWindow() == window)
         POST_PLAY(Task_OpenAudio, next);
+}
+
+// A file's end normally hands its window on; one whose report went astray
+// in quick turns would leave the window standing while the group plays.
+void CPlayManagerUILogic::FollowGroupMoment(unsigned int time)
+{
+    constexpr auto kLongestOutside = std::chrono::seconds(1);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_synPlay != 1 || !IsPlayBarPlaying()) {
+        m_outsideMomentSince.clear();
+        return;
+    }
+    const std::map<int, _QUERY_FILE_INFO> shown = m_shown;
+    for (const auto& [window, entry] : shown) {
+        // Within a second of its span the change of file is the files' own.
+        const bool holds = !HasTimes(entry) || (unsigned(entry.startTime) <= time + 1 && time <= unsigned(entry.endTime) + 1);
+        void* target = holds ? nullptr : HiddenFileCovering(window, time);
+        if (!target) {
+            m_outsideMomentSince.erase(window);
+            continue;
+        }
+        const auto since = m_outsideMomentSince.emplace(window, now).first->second;
+        if (now - since < kLongestOutside)
+            continue;
+        m_outsideMomentSince.erase(window);
+        ChangeShownFile(window, GetHandleOfWindow(window), target, 0);
+        if (CurrentWindow() == window)
+            POST_PLAY(Task_OpenAudio, target);
+    }
 }
 
 void CPlayManagerUILogic::ResetPlayStates()

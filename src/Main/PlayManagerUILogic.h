@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -118,6 +119,9 @@ public:
     // The file next to ended (forward: after it) took its place at its end:
     // the window shows it where it plays.
     void ShowFileThatTookOver(void* ended, bool forward);
+    // The group's moment while it plays: a window whose file has not held
+    // it for a while shows the file that does, which joins at the moment.
+    void FollowGroupMoment(unsigned int time);
     void ResetPlayStates();
     void CheckSynPlay();
     void ShowTrace(int flags);
@@ -154,6 +158,8 @@ private:
     void SwapWindow(int window, void* shown, void* hidden, unsigned int time = 0);
     void* HiddenFileCovering(int window, unsigned int time) const;
     // Shows in window the file covering time (shown when none); returns it.
+    // The window shows target in place of shown (its record and sound stop).
+    void ChangeShownFile(int window, void* shown, void* target, unsigned int time);
     void* ShowFileOfTime(int window, void* shown, unsigned int time);
     bool EntriesHaveTimes() const;
     bool CanPlayBackward() const;
@@ -176,6 +182,7 @@ private:
     std::map<int, _QUERY_FILE_INFO> m_shown;
     std::map<void*, _QUERY_FILE_INFO> m_hidden;
     std::map<int, void*> m_readyFor;  // the hidden file readied for a window
+    std::map<int, std::chrono::steady_clock::time_point> m_outsideMomentSince;  // by window
     std::map<int, std::vector<UISF_TimeSegment>> m_pendingSpans;  // by window
     std::map<int, std::wstring> m_pendingSpanLabels;
     int m_repeatOne = 0;
