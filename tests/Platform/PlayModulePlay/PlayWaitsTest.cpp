@@ -39,7 +39,8 @@ CPlayWaits::Due WaitFor(const WaitCase& c)
     bool first = true;
     const auto factsNow = [&] {
         if (!std::exchange(first, false)) {
-            time->AdvanceMs(c.meanwhile == Meanwhile::ClockMovesOn || c.meanwhile == Meanwhile::SpeedSet ? 100 : 0);
+            // The clock runs on but for a request: the picture comes due.
+            time->AdvanceMs(c.meanwhile == Meanwhile::Request || c.meanwhile == Meanwhile::Nothing ? 0 : 100);
             facts.stopped = c.meanwhile == Meanwhile::Request;
             facts.backward = c.meanwhile == Meanwhile::Turn ? !c.backward : facts.backward;
             facts.speed = c.meanwhile == Meanwhile::SpeedSet ? 4.0 : facts.speed;

@@ -40,13 +40,11 @@ int CPlayEngine::RenderType()
 }
 
 CPlayEngine::CPlayEngine(CPlayModule* owner, IPlayModuleListener* listener)
-    : m_owner(owner), m_listener(listener), m_handOut(owner, listener), m_reverse(*this), m_stepper(*this, m_reverse), m_settle(*this, m_reverse),
-      m_ahead(*this, m_reverse, m_spans, g_enginesMade++ % kAheadStaggerSteps), m_turns(*this, m_reverse), m_feed(*this, m_spans),
-      m_follower(*this), m_late(m_pacer, m_spans),
-      m_ownClock(std::make_shared<CPlayClock>()), m_clockHold(this)
+    : m_owner(owner), m_listener(listener), m_handOut(owner, listener), m_reverse(*this),
+      m_stepper(*this, m_reverse), m_settle(*this, m_reverse),
+      m_ahead(*this, m_reverse, m_spans, g_enginesMade++ % kAheadStaggerSteps), m_turns(*this, m_reverse),
+      m_feed(*this, m_spans), m_follower(*this), m_late(m_pacer, m_spans), m_clocks(this)
 {
-    m_clock = m_ownClock;
-    m_ownClock->Pause();
 }
 
 CPlayEngine::~CPlayEngine()
@@ -110,15 +108,13 @@ void CPlayEngine::Unpause(bool requestPlay)
         std::lock_guard lock(m_mutex);
         // Asked again while it plays, the clock runs on: set back to the
         // picture shown, the next would stand longer.
-        const bool running = m_playRequested && !m_paused && !m_ended && !m_clock->IsPaused();
+        const bool running = m_playRequested && !m_paused && !m_ended && !m_clocks.Clock().IsPaused();
         if (requestPlay)
             m_playRequested = true;
         m_paused = false;
         m_settlePending = false;
-        if (ClockOwner() && !running) {
-            m_clock->Set(m_currentMs);
-            m_clock->Resume();
-        }
+        if (!running)
+            m_clocks.ResumeOwn(m_currentMs);
     }
     m_wake.notify_all();
 }
@@ -129,8 +125,7 @@ void CPlayEngine::Pause()
         std::lock_guard lock(m_mutex);
         m_paused = true;
         m_settlePending = true;
-        if (ClockOwner())
-            m_clock->Pause();
+        m_clocks.PauseOwn();
     }
     m_wake.notify_all();
 }
@@ -151,8 +146,7 @@ void CPlayEngine::Step(bool forward)
     m_paused = true;
     // The step decides the shown frame, not the paused moment.
     m_settlePending = false;
-    if (ClockOwner())
-        m_clock->Pause();
+    m_clocks.PauseOwn();
     Queue(lock, Command{forward ? Command::StepForward : Command::StepBackward, 0, false});
 }
 
@@ -177,13 +171,9 @@ void CPlayEngine::SetBackward(bool backward)
         if (m_backward == backward)
             return;
         m_backward = backward;
-        m_clockHold.Turned(backward);
         m_reverseEnded = !backward;
         m_ended = false;
-        if (ClockOwner()) {
-            m_clock->Set(m_currentMs);
-            m_clock->SetBackward(backward);
-        }
+        m_clocks.Turn(backward, m_currentMs);
     }
     m_wake.notify_all();
 }
@@ -193,9 +183,7 @@ bool CPlayEngine::SetSpeed(double speed)
     if (!(speed >= 1.0 / 64 - 1e-9 && speed <= 64.0 + 1e-9))
         return false;
     std::lock_guard lock(m_mutex);
-    if (ClockOwner())
-        m_clock->SetSpeed(speed);
-    m_ownClock->SetSpeed(speed);
+    m_clocks.SetSpeed(speed);
     m_wake.notify_all();
     return true;
 }
@@ -203,7 +191,7 @@ bool CPlayEngine::SetSpeed(double speed)
 double CPlayEngine::Speed() const
 {
     std::lock_guard lock(m_mutex);
-    return m_clock->Speed();
+    return m_clocks.Clock().Speed();
 }
 
 bool CPlayEngine::IsPlaying() const
@@ -222,9 +210,7 @@ void CPlayEngine::JoinClock(std::shared_ptr<CPlayClock> clock, std::int64_t offs
 {
     {
         std::lock_guard lock(m_mutex);
-        ReleaseHeldClock();
-        m_clock = std::move(clock);
-        m_clockOffsetMs = offsetMs;
+        m_clocks.Join(std::move(clock), offsetMs);
         m_paused = false;
         m_settlePending = false;
         m_playRequested = true;
@@ -236,22 +222,14 @@ void CPlayEngine::LeaveClock()
 {
     {
         std::lock_guard lock(m_mutex);
-        ReleaseHeldClock();
-        m_clock = m_ownClock;
-        m_clockOffsetMs = 0;
-        m_ownClock->Set(m_currentMs);
-        m_ownClock->SetBackward(m_backward);
-        if (m_paused)
-            m_ownClock->Pause();
-        else
-            m_ownClock->Resume();
+        m_clocks.Leave(m_currentMs, m_backward, m_paused);
     }
     m_wake.notify_all();
 }
 
 void CPlayEngine::SetTimeSource(std::shared_ptr<ITimeSource> source)
 {
-    m_ownClock->SetTimeSource(std::move(source));
+    m_clocks.OwnClock().SetTimeSource(std::move(source));
 }
 
 void CPlayEngine::StandAtEnd()
@@ -264,49 +242,29 @@ void CPlayEngine::StandAtEnd()
 void CPlayEngine::SetHoldClockAtEnd(bool hold)
 {
     std::lock_guard lock(m_mutex);
-    m_holdClockAtEnd = hold;
-    // A hold at a turn is not one at the end.
-    if (!hold && !m_clockHold.HoldsForTurn())
-        ReleaseHeldClock();
+    m_clocks.SetHoldAtEnd(hold);
 }
 
-// Both with m_mutex held.
+// With m_mutex held. Where the next file takes over: the end of the last
+// frame shown.
 void CPlayEngine::HoldSharedClock()
 {
-    if (!m_holdClockAtEnd || ClockOwner())
-        return;
-    // Where the next file takes over: the end of the last frame shown.
     std::int64_t endMs = m_presentedMs == INT64_MIN ? m_currentMs.load() : m_presentedMs;
     if (!m_backward)
         endMs += std::int64_t(1000.0 / m_frameRate);
-    m_clockHold.HoldAtEnd(m_clock, ClockTime(endMs));
+    m_clocks.HoldAtEnd(endMs);
 }
 
 void CPlayEngine::HoldClockForTurn(bool decodes)
 {
     std::lock_guard lock(m_mutex);
-    m_clockHold.HoldForTurn(m_clock, decodes, m_presentedMs != INT64_MIN);
+    m_clocks.HoldForTurn(decodes, m_presentedMs != INT64_MIN);
 }
 
 void CPlayEngine::ReleaseTurnHold()
 {
     std::lock_guard lock(m_mutex);
-    m_clockHold.ReleaseTurn();
-}
-
-void CPlayEngine::ReleaseHeldClock()
-{
-    m_clockHold.Release();
-}
-
-bool CPlayEngine::ClockOwner() const
-{
-    return m_clock == m_ownClock;
-}
-
-std::int64_t CPlayEngine::ClockTime(std::int64_t fileMs) const
-{
-    return fileMs + m_clockOffsetMs;
+    m_clocks.Hold().ReleaseTurn();
 }
 
 void CPlayEngine::SetColor(int brightness, int contrast, int saturation, int hue)
@@ -514,8 +472,8 @@ void CPlayEngine::FinishCommand(const Command& command)
 {
     m_reverseBytes = m_reverse.HeldBytes();
     std::lock_guard lock(m_mutex);
-    if (ClockOwner())
-        m_clock->Set(m_currentMs);
+    if (m_clocks.Own())
+        m_clocks.Clock().Set(m_currentMs);
     m_commandsDone = std::max(m_commandsDone, command.number);
     m_done.notify_all();
 }
@@ -542,16 +500,8 @@ void CPlayEngine::PlayForwardOnce()
         return;
     }
     m_follower.PassOverBreak(timeMs, m_currentMs);
-    const bool waits = !m_follower.DueNow(timeMs);
-    if (waits) {
-        m_presenter.Prepare(*frame, timeMs);
-        if (ClockStands()) {
-            m_presenter.MakeRoom(m_width, m_height);
-            m_feed.DecodeAheadWhileStanding(m_presentedMs != INT64_MIN);
-        }
-    }
-    bool dueAtOnce = false;
-    if (!m_follower.WaitUntilDue(timeMs, false, m_presentedMs == INT64_MIN, &dueAtOnce)) {
+    bool atOnce = false;
+    if (!WaitForFrame(*frame, timeMs, atOnce)) {
         m_feed.Hold(std::move(frame));
         return;
     }
@@ -562,10 +512,52 @@ void CPlayEngine::PlayForwardOnce()
         return;
     }
     PresentFrame(*frame);
-    m_feed.NoteShown(dueAtOnce && !waits, m_currentMs);
+    m_feed.NoteShown(atOnce, m_currentMs);
+}
+
+// A frame not due yet is made into a picture while it waits; standing (a
+// file readied for its window), the frames after it are decoded too. False
+// when the wait was left; atOnce: due without any wait.
+bool CPlayEngine::WaitForFrame(const AVFrame& frame, std::int64_t timeMs, bool& atOnce)
+{
+    const bool waits = !m_follower.DueNow(timeMs);
+    if (waits) {
+        m_presenter.Prepare(frame, timeMs);
+        if (ClockStands()) {
+            m_presenter.MakeRoom(m_width, m_height);
+            m_feed.DecodeAheadWhileStanding(m_presentedMs != INT64_MIN);
+        }
+    }
+    bool dueAtOnce = false;
+    const bool due = m_follower.WaitUntilDue(timeMs, false, m_presentedMs == INT64_MIN, &dueAtOnce);
+    atOnce = dueAtOnce && !waits;
+    return due;
 }
 
 void CPlayEngine::PlayBackwardOnce()
+{
+    if (PutsOffBackward())
+        return;
+    if (m_ahead.WantedNow(m_caughtUp)) {
+        m_ahead.DecodeWhilePlaying();
+        return;
+    }
+    const PlanarPicture* picture = nullptr;
+    if (!DecodePictureBack(picture))
+        return;
+    if (KeepsToRuns(picture ? std::optional(FramePlace{picture->groupPos, picture->number, picture->timeMs})
+                            : std::nullopt))
+        return;
+    if (!picture) {
+        ReachedEndPlaying(true);
+        return;
+    }
+    ShowPictureBack(*picture);
+}
+
+// Notes the turn and the take-over; a file readied backward may put its
+// decoding off meanwhile.
+bool CPlayEngine::PutsOffBackward()
 {
     m_turns.NoteStandingBackward();
     m_feed.StopReplay();
@@ -573,7 +565,7 @@ void CPlayEngine::PlayBackwardOnce()
     m_keepsEveryAtSpeed = true;
     m_reverse.SetPlayingBack(!ClockStands());
     if (m_turns.PutsOffPreroll())
-        return;
+        return true;
     // Put off too: room made while windows turn is taken from their first pictures back.
     if (ClockStands())
         m_presenter.MakeRoom(m_width, m_height);
@@ -584,43 +576,45 @@ void CPlayEngine::PlayBackwardOnce()
         m_reverse.SetKeysOnly(ClockStands() ? GroupsOutpaced() : m_spans.KeyFramesComeOften(Speed()));
     m_turns.NoteTurn(m_currentMs);
     m_turns.NoteTakeOver(m_currentMs);
-    if (m_ahead.WantedNow(m_caughtUp)) {
-        m_ahead.DecodeWhilePlaying();
-        return;
-    }
+    return false;
+}
+
+// The picture before the shown one (null at the file's start), the clock
+// held at a turn while it is decoded; false while the hold stands on for
+// the decoding ahead.
+bool CPlayEngine::DecodePictureBack(const PlanarPicture*& picture)
+{
     const std::int64_t startUs = ClockWallUs();
     const std::uint64_t blocks = m_reverse.BlocksDecoded();
     HoldClockForTurn(m_reverse.DecodesForPreviousPicture());
-    const PlanarPicture* picture = m_reverse.PreviousPicture();
+    picture = m_reverse.PreviousPicture();
     if (m_reverse.BlocksDecoded() != blocks && !m_reverse.KeysOnly())
         m_ahead.TimeBlockDecoding(startUs, true);
     if (m_ahead.KeepsTurnHold(picture, m_caughtUp))
-        return;
+        return false;
     ReleaseTurnHold();
-    if (KeepsToRuns(picture ? std::optional(FramePlace{picture->groupPos, picture->number, picture->timeMs})
-                            : std::nullopt))
-        return;
-    if (!picture) {
-        ReachedEndPlaying(true);
-        return;
-    }
-    m_follower.PassOverBreak(picture->timeMs, m_currentMs);
-    if (!m_follower.WaitUntilDue(picture->timeMs, true, false))
+    return true;
+}
+
+void CPlayEngine::ShowPictureBack(const PlanarPicture& picture)
+{
+    m_follower.PassOverBreak(picture.timeMs, m_currentMs);
+    if (!m_follower.WaitUntilDue(picture.timeMs, true, false))
         return;
     // The picture of the moment a catch-up went to is shown however late:
     // decoding its group took the time it is late by.
     const bool caughtUp = std::exchange(m_caughtUp, false);
-    if (!caughtUp && CatchUpWithGroup(picture->timeMs))
+    if (!caughtUp && CatchUpWithGroup(picture.timeMs))
         return;
     // Falling behind at high speed, or decoding whole groups slower than
     // they play: show key frames only, decoding no more.
-    m_reverse.SetKeysOnly(m_follower.IsLate(picture->timeMs) || GroupsOutpaced());
-    if (!caughtUp && PassesOverLate(*picture)) {
-        m_currentMs = picture->timeMs;
-        NoteShownPlace(picture->groupPos, picture->number);
+    m_reverse.SetKeysOnly(m_follower.IsLate(picture.timeMs) || GroupsOutpaced());
+    if (!caughtUp && PassesOverLate(picture)) {
+        m_currentMs = picture.timeMs;
+        NoteShownPlace(picture.groupPos, picture.number);
         return;
     }
-    ShowPicture(*picture);
+    ShowPicture(picture);
 }
 
 bool CPlayEngine::PassesOverLate(const PlanarPicture& picture) const
@@ -656,7 +650,7 @@ void CPlayEngine::FollowPace(const GroupPace& pace)
 bool CPlayEngine::WaitForTakeOvers(std::int64_t& fromUs)
 {
     std::unique_lock lock(m_mutex);
-    return CPlayWaits::ForTakeOvers(lock, m_wake, m_clock->WallUs(), fromUs,
+    return CPlayWaits::ForTakeOvers(lock, m_wake, m_clocks.Clock().WallUs(), fromUs,
                                     [&] { return m_quit || !m_commands.empty(); });
 }
 
@@ -664,13 +658,13 @@ bool CPlayEngine::WaitForTakeOvers(std::int64_t& fromUs)
 bool CPlayEngine::ClockStands() const
 {
     std::lock_guard lock(m_mutex);
-    return m_clock->IsPaused();
+    return m_clocks.Clock().IsPaused();
 }
 
 std::int64_t CPlayEngine::ClockWallUs() const
 {
     std::lock_guard lock(m_mutex);
-    return m_clock->WallUs();
+    return m_clocks.Clock().WallUs();
 }
 
 std::unique_lock<std::mutex> CPlayEngine::LockState() const
@@ -692,13 +686,13 @@ bool CPlayEngine::AheadCutShort() const
 // With m_mutex held.
 FollowedClock CPlayEngine::Followed() const
 {
-    return {*m_clock, ClockOwner(), m_clockOffsetMs};
+    return m_clocks.Followed();
 }
 
 // With m_mutex held.
 CClockHold& CPlayEngine::TurnHold()
 {
-    return m_clockHold;
+    return m_clocks.Hold();
 }
 
 // With m_mutex held.
@@ -777,7 +771,7 @@ CPlayWaits::Facts CPlayEngine::WaitFacts() const
     CPlayWaits::Facts facts;
     facts.stopped = m_quit || !m_commands.empty() || m_paused || !m_playRequested;
     facts.backward = m_backward;
-    facts.speed = m_clock->Speed();
+    facts.speed = m_clocks.Clock().Speed();
     return facts;
 }
 
@@ -911,7 +905,7 @@ bool CPlayEngine::PlaysRuns() const
 // With m_mutex held: playing back, the picture does not follow the shown one in time.
 bool CPlayEngine::LeavesRuns(const PlanarPicture& picture) const
 {
-    return m_runs.Active() && !ClockOwner() && m_presentedMs != INT64_MIN &&
+    return m_runs.Active() && !m_clocks.Own() && m_presentedMs != INT64_MIN &&
            !m_runs.Follows(m_currentMs, {picture.groupPos, picture.number, picture.timeMs}, true);
 }
 
@@ -960,8 +954,8 @@ void CPlayEngine::RestartForwardAfterReverse()
     std::int64_t momentMs = INT64_MIN;
     {
         std::lock_guard lock(m_mutex);
-        if (m_presentedMs == INT64_MIN && !ClockOwner())
-            momentMs = std::clamp<std::int64_t>(m_clock->NowMs() - m_clockOffsetMs, 0, m_durationMs);
+        if (m_presentedMs == INT64_MIN && !m_clocks.Own())
+            momentMs = std::clamp<std::int64_t>(m_clocks.MomentMs(), 0, m_durationMs);
     }
     if (momentMs == INT64_MIN) {
         m_feed.RestartAfter(m_currentMs);
@@ -1015,7 +1009,7 @@ bool CPlayEngine::SettleDue() const
 // With m_mutex held: the clock's moment in file time, within the file.
 std::int64_t CPlayEngine::PausedMomentMs() const
 {
-    const std::int64_t moment = std::max<std::int64_t>(0, m_clock->NowMs() - m_clockOffsetMs);
+    const std::int64_t moment = std::max<std::int64_t>(0, m_clocks.MomentMs());
     return m_durationMs > 0 ? std::min(moment, m_durationMs) : moment;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Base/HeapTrim.h"
+#include "Platform/PlayModule/Engine/ClockBinding.h"
 #include "Platform/PlayModule/Engine/ClockFollower.h"
-#include "Platform/PlayModule/Engine/ClockHold.h"
 #include "Platform/PlayModule/Engine/DecoderThreads.h"
 #include "Platform/PlayModule/Engine/FrameFeed.h"
 #include "Platform/PlayModule/Engine/FramePacer.h"
@@ -129,85 +129,85 @@ private:
         std::uint64_t number = 0;
     };
 
+    // The command loop.
     void Queue(std::unique_lock<std::mutex>& lock, Command command);
     void Run();
     bool WaitForWork(std::optional<Command>& command);
     void Execute(const Command& command);
+    void FinishCommand(const Command& command);
+    // A request other than a step back waits, or play resumed.
+    bool OtherRequestWaits() const;
+    // Paused: show the frame of the clock's moment (a lagging player catches
+    // up to it, one ahead goes back to it).
+    bool SettleDue() const;
+    std::int64_t PausedMomentMs() const;
+    void SettleAt(std::int64_t targetMs);
+    // Leaves the pause; requestPlay also starts a player that never played.
+    void Unpause(bool requestPlay);
+
+    // Playing, one picture a call.
     void PlayForwardOnce();
+    bool WaitForFrame(const AVFrame& frame, std::int64_t timeMs, bool& atOnce);
     void PlayBackwardOnce();
-    std::int64_t ClockWallUs() const override;
+    bool PutsOffBackward();
+    bool DecodePictureBack(const PlanarPicture*& picture);
+    void ShowPictureBack(const PlanarPicture& picture);
+    bool CatchUpWithGroup(std::int64_t timeMs);
+    bool ShouldDropLate(std::int64_t timeMs, bool key);
+    bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
+    bool PassesOverLate(const PlanarPicture& picture) const;
+    void HandOverShown();
+    CStreamHandOut::Stream HandOutStream() const;
+    void ReachedEndPlaying(bool backward);
+    // Reverse play or stepping back ended: its pictures and their memory go.
+    void ReleaseReverse();
+    bool TakeReverseEnd();
+    void DoSeek(std::int64_t timeMs, bool exact);
+    // On a group's clock: true where play left file order (CRunSchedule).
+    bool KeepsToRuns(const std::optional<FramePlace>& next);
+    bool PlaysRuns() const;
+    void GoBackTo(const FramePlace& place);
+    void RestartForwardAfterReverse();
+    void RepositionAfterReverse();
+    void NoteShownPlace(std::int64_t groupPos, std::int64_t number);
+    void NoteShownPlace(const AVFrame& frame, std::int64_t timeMs);
+    // With m_mutex held.
+    void HoldSharedClock();
+    void HoldClockForTurn(bool decodes);
+
+    // What the policies ask of the engine (their hosts' interfaces).
+    AVFramePtr NextFrame() override;
+    std::int64_t FrameTimeMs(const AVFrame& frame) const override;
+    bool ConvertFrame(const AVFrame& frame, int width, int height, PlanarPicture& out) override;
+    bool RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs) override;
+    bool Quitting() const override;
+    FramePlace ShownPlace() const override;
+    bool AheadInterrupted() override;
+    int KeepsEvery() const override;
+    void PresentFrame(const AVFrame& frame) override;
+    void ShowPicture(const PlanarPicture& picture) override;
+    void ReachedEnd() override;
+    bool SettleInterrupted() const override;
+    void NoteShown(const FramePlace& place) override;
+    void HoldFrame(AVFramePtr frame) override;
+    void RestartEndingBy(std::int64_t timeMs) override;
     bool ClockStands() const override;
+    bool GroupsOutpaced() const override;
+    bool WaitForTakeOvers(std::int64_t& fromUs) override;
     std::unique_lock<std::mutex> LockState() const override;
     bool AheadCutShort() const override;
     FollowedClock Followed() const override;
     CClockHold& TurnHold() override;
     double KeepsPaceBelow() const override;
     bool LeavesRuns(const PlanarPicture& picture) const override;
-    // Reverse play or stepping back ended: its pictures and their memory go.
-    void ReleaseReverse();
-    bool TakeReverseEnd();
-
-    // Paused: show the frame of the clock's moment (a lagging player catches
-    // up to it, one ahead goes back to it).
-    bool SettleDue() const;
-    std::int64_t PausedMomentMs() const;
-    void SettleAt(std::int64_t targetMs);
-    bool SettleInterrupted() const override;
-    void NoteShown(const FramePlace& place) override;
-    void HoldFrame(AVFramePtr frame) override;
-    void RestartEndingBy(std::int64_t timeMs) override;
-    // A request other than a step back waits, or play resumed.
-    bool OtherRequestWaits() const;
-    bool RequestQueued() const override;
-
-    AVFramePtr NextFrame() override;
+    std::int64_t ClockWallUs() const override;
+    void NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs) override;
+    void ReleaseTurnHold() override;
+    std::condition_variable& Wake() override;
+    CPlayWaits::Facts WaitFacts() const override;
     void HandOutPacket(MediaPacket& packet) override;
     void DecodingReset() override;
-    CStreamHandOut::Stream HandOutStream() const;
-    std::int64_t FrameTimeMs(const AVFrame& frame) const override;
-
-    bool CatchUpWithGroup(std::int64_t timeMs);
-    bool ShouldDropLate(std::int64_t timeMs, bool key);
-    bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
-    bool PassesOverLate(const PlanarPicture& picture) const;
-    bool GroupsOutpaced() const override;
-    bool WaitForTakeOvers(std::int64_t& fromUs) override;
-    void NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs) override;
-    void PresentFrame(const AVFrame& frame) override;
-    // A frame not due yet is converted into a spare picture while it waits,
-    // so that its time leaves only the hand-over to do.
-    void ShowPicture(const PlanarPicture& picture) override;
-    void HandOverShown();
-    void ReachedEnd() override;
-    void ReachedEndPlaying(bool backward);
-
-    void DoSeek(std::int64_t timeMs, bool exact);
-    // On a group's clock: true where play left file order (CRunSchedule).
-    bool KeepsToRuns(const std::optional<FramePlace>& next);
-    bool PlaysRuns() const;
-    void GoBackTo(const FramePlace& place);
-    bool RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs) override;
-    void RestartForwardAfterReverse();
-    void RepositionAfterReverse();
-    bool AheadInterrupted() override;
-    int KeepsEvery() const override;
-    bool Quitting() const override;
-    FramePlace ShownPlace() const override;
-    void NoteShownPlace(std::int64_t groupPos, std::int64_t number);
-    void NoteShownPlace(const AVFrame& frame, std::int64_t timeMs);
-    void FinishCommand(const Command& command);
-    bool ConvertFrame(const AVFrame& frame, int width, int height, PlanarPicture& out) override;
-    // Leaves the pause; requestPlay also starts a player that never played.
-    void Unpause(bool requestPlay);
-    // Both with m_mutex held: the group may swap the clock at any time.
-    bool ClockOwner() const;
-    std::int64_t ClockTime(std::int64_t fileMs) const;
-    void HoldSharedClock();
-    void ReleaseHeldClock();
-    void HoldClockForTurn(bool decodes);
-    void ReleaseTurnHold() override;
-    CPlayWaits::Facts WaitFacts() const override;
-    std::condition_variable& Wake() override;
+    bool RequestQueued() const override;
 
     CPlayModule* m_owner;
     IPlayModuleListener* m_listener;
@@ -248,11 +248,7 @@ private:
     bool m_paused = false;
     bool m_settlePending = false;
     bool m_ended = false;
-    std::shared_ptr<CPlayClock> m_ownClock;
-    std::shared_ptr<CPlayClock> m_clock;
-    std::int64_t m_clockOffsetMs = 0;
-    bool m_holdClockAtEnd = false;
-    CClockHold m_clockHold;  // under m_mutex
+    CClockBinding m_clocks;  // under m_mutex
 
     bool m_shownReduced = false;  // play thread
 
