@@ -208,8 +208,12 @@ TEST_P(GroupSteps, EveryPictureOfEveryMemberIsShownAtItsMoment)
             ASSERT_TRUE(ShowsAt(*moment - 500, true));
             ASSERT_EQ(1, group.GroupPlay_Pause());
             for (Member& member : members) {
+                // The pause's settle may come late on a loaded machine; nothing follows it.
+                const std::int64_t expected = member.At(*moment - 500, true);
+                member.listener.WaitFor([&] { return member.listener.LastFrame().absMs == expected; },
+                                        std::chrono::seconds(10));
                 ASSERT_TRUE(member.listener.WaitUntilQuiet(std::chrono::milliseconds(300)));
-                EXPECT_EQ(member.At(*moment - 500, true), member.listener.LastFrame().absMs);
+                EXPECT_EQ(expected, member.listener.LastFrame().absMs);
             }
             ASSERT_EQ(1, group.GroupPlay_Resume());
         }
