@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <optional>
@@ -168,6 +169,17 @@ TEST_P(PictureTimes, EverySecondsSpanHoldsTheGroupsOfItsPicturesAlone)
         EXPECT_EQ(want, KvxSpanBytes(withFooter, second, second + 999));
         EXPECT_TRUE(aGroupInSpan);
     }
+    // A span holding every picture takes every group, by the footer alone as by the walk.
+    std::int64_t earliest = LLONG_MAX;
+    std::int64_t latest = LLONG_MIN;
+    for (const auto& time : walked)
+        if (time) {
+            earliest = std::min(earliest, *time);
+            latest = std::max(latest, *time);
+        }
+    const ByteRanges all{{keys.front(), recordsEnd}};
+    EXPECT_EQ(all, KvxSpanBytes(withFooter, earliest, latest));
+    EXPECT_EQ(all, KvxSpanBytes(path, earliest, latest).value_or(all));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PictureTimes, ::testing::ValuesIn(PLAY_MODULE_TEST::RetimedCases()),

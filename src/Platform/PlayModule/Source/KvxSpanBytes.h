@@ -13,7 +13,8 @@ namespace PLAY_MODULE {
 using ByteRanges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 // The bytes of a span [startMs, endMs] (UTC ms) of a ".kvx" as the export
-// copies them. Where the file is cheap to walk and its pictures do not rise
+// copies them. Where the footer names key frames all recorded in the span,
+// in time order: all the records. Else, where the file is cheap to walk and its pictures do not rise
 // in time (a clock set back, damaged stamps): the groups holding the
 // pictures recorded in the span (CRecordingPictures::GroupsIn; none when
 // none was). Else, with footer, the one range its footer gives
