@@ -1146,7 +1146,8 @@ void CPlayManagerUILogic::FollowGroupMoment(unsigned int time)
     const std::map<int, _QUERY_FILE_INFO> shown = m_shown;
     for (const auto& [window, entry] : shown) {
         // Within a second of its span the change of file is the files' own.
-        const bool holds = !HasTimes(entry) || (unsigned(entry.startTime) <= time + 1 && time <= unsigned(entry.endTime) + 1);
+        const bool holds =
+            !HasTimes(entry) || (unsigned(entry.startTime) <= time + 1 && time <= unsigned(entry.endTime) + 1);
         void* target = holds ? nullptr : HiddenFileCovering(window, time);
         if (!target) {
             m_outsideMomentSince.erase(window);

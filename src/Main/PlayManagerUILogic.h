@@ -1,7 +1,7 @@
 #pragma once
 
-#include <list>
 #include <chrono>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -157,9 +157,9 @@ private:
     // time: where the hidden file starts playing (0: at its start in its direction).
     void SwapWindow(int window, void* shown, void* hidden, unsigned int time = 0);
     void* HiddenFileCovering(int window, unsigned int time) const;
-    // Shows in window the file covering time (shown when none); returns it.
     // The window shows target in place of shown (its record and sound stop).
     void ChangeShownFile(int window, void* shown, void* target, unsigned int time);
+    // Shows in window the file covering time (shown when none); returns it.
     void* ShowFileOfTime(int window, void* shown, unsigned int time);
     bool EntriesHaveTimes() const;
     bool CanPlayBackward() const;
