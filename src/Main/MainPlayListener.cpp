@@ -143,8 +143,6 @@ void CMainPlayListener::OnPlayPositionChanged(void* handle, unsigned int time)
     boost::shared_ptr<CPlayManagerUILogic> ui = m_uiLogic.lock();
     if (!ui)
         return;
-    if (!handle && ui->GetSynPlay())
-        ui->FollowGroupMoment(time);
     boost::shared_ptr<CMainTimeLineEventImp> timeLine = TimeLineOf(ui);
     if (!timeLine)
         return;

@@ -1133,36 +1133,6 @@ void CPlayManagerUILogic::ShowFileThatTookOver(void* ended, bool forward)
         POST_PLAY(Task_OpenAudio, next);
 }
 
-// A file's end normally hands its window on; one whose report went astray
-// in quick turns would leave the window standing while the group plays.
-void CPlayManagerUILogic::FollowGroupMoment(unsigned int time)
-{
-    constexpr auto kLongestOutside = std::chrono::seconds(1);
-    const auto now = std::chrono::steady_clock::now();
-    if (m_synPlay != 1 || !IsPlayBarPlaying()) {
-        m_outsideMomentSince.clear();
-        return;
-    }
-    const std::map<int, _QUERY_FILE_INFO> shown = m_shown;
-    for (const auto& [window, entry] : shown) {
-        // Within a second of its span the change of file is the files' own.
-        const bool holds =
-            !HasTimes(entry) || (unsigned(entry.startTime) <= time + 1 && time <= unsigned(entry.endTime) + 1);
-        void* target = holds ? nullptr : HiddenFileCovering(window, time);
-        if (!target) {
-            m_outsideMomentSince.erase(window);
-            continue;
-        }
-        const auto since = m_outsideMomentSince.emplace(window, now).first->second;
-        if (now - since < kLongestOutside)
-            continue;
-        m_outsideMomentSince.erase(window);
-        ChangeShownFile(window, GetHandleOfWindow(window), target, 0);
-        if (CurrentWindow() == window)
-            POST_PLAY(Task_OpenAudio, target);
-    }
-}
-
 void CPlayManagerUILogic::ResetPlayStates()
 {
     for (auto& shown : m_shown) {

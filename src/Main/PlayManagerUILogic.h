@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <list>
 #include <map>
 #include <set>
@@ -119,9 +118,6 @@ public:
     // The file next to ended (forward: after it) took its place at its end:
     // the window shows it where it plays.
     void ShowFileThatTookOver(void* ended, bool forward);
-    // The group's moment while it plays: a window whose file has not held
-    // it for a while shows the file that does, which joins at the moment.
-    void FollowGroupMoment(unsigned int time);
     void ResetPlayStates();
     void CheckSynPlay();
     void ShowTrace(int flags);
@@ -182,7 +178,6 @@ private:
     std::map<int, _QUERY_FILE_INFO> m_shown;
     std::map<void*, _QUERY_FILE_INFO> m_hidden;
     std::map<int, void*> m_readyFor;  // the hidden file readied for a window
-    std::map<int, std::chrono::steady_clock::time_point> m_outsideMomentSince;  // by window
     std::map<int, std::vector<UISF_TimeSegment>> m_pendingSpans;  // by window
     std::map<int, std::wstring> m_pendingSpanLabels;
     int m_repeatOne = 0;

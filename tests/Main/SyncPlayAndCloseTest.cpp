@@ -285,30 +285,6 @@ TEST_F(SyncPlayAndClose, AFileThatTookOverAtAnEndBeforeATurnBackIsShownWhereItPl
     TurnBeforeATakeOverIsHeardOf(false);
 }
 
-// The group's moment a second past a window's file is the files' own change;
-// left behind for longer (a report gone astray in quick turns), the window
-// shows the file of the moment.
-TEST_F(SyncPlayAndClose, AWindowWhoseFileMissesThePlayingGroupsMomentShowsTheFileOfIt)
-{
-    OpenMinutes(2, 3);
-    bar->UpdateButtonState(CPlayBarEventImp::kPlayPause, 1);
-    struct Case {
-        unsigned moment;
-        std::int32_t firstWindowsFile;
-    };
-    for (const Case& c : {Case{kNine + 61, 1}, Case{kNine + 130, 3}}) {
-        for (std::size_t i = 0; i < engine.Count(); ++i)
-            if (PlayManagerTest::FakePlayLibrary* library = engine.At(i))
-                library->groupTimeMs = std::int64_t(c.moment) * 1000;
-        for (int report = 0; report < 15; ++report) {
-            ui->GetPlayListener()->OnPlayPositionChanged(nullptr, c.moment);
-            Settle(100);
-        }
-        EXPECT_EQ(ui->GetWindowEntry(Window(0))->fileId, c.firstWindowsFile) << "moment " << c.moment - kNine;
-        EXPECT_EQ(ui->GetWindowEntry(Window(1))->fileId, 10 + c.firstWindowsFile) << "moment " << c.moment - kNine;
-    }
-}
-
 // An end reached forward lies behind reverse play: another window's change
 // of file in reverse, which resumes the files whose end is still to be
 // acted on, leaves it where it plays.
