@@ -36,20 +36,21 @@ const StepsCase kCases[] = {
     {"Pause5sAt6s", StepBack(6000, -5000)},
     {"Back5minAt6s", StepBack(6000, 5 * kMinuteMs)},
     {"Back5minAt5s", StepBack(5000, 5 * kMinuteMs)},
+    {"Back5minAt10s", StepBack(10000, 5 * kMinuteMs)},
     {"Back2500msAt5s", StepBack(5000, 2500)},
     {"Back2500msAt6s", StepBack(6000, 2500)},
     {"GroupsSwapped",
      [](std::int64_t ms) { return ms >= 4000 && ms < 6000 ? ms + 2000 : ms >= 6000 && ms < 8000 ? ms - 2000 : ms; }},
 };
 
-// A 10-s recording at 10 fps, a key frame every 2 s, its records re-timed
+// A 12-s recording at 10 fps, a key frame every 2 s, its records re-timed
 // (no footer); the pictures' times in file order go to stamps.
 std::string WriteRecording(const CSampleFolder& folder, const std::string& name, const Retime& retime,
                            std::vector<std::int64_t>& stamps)
 {
     KVX_WRITER::SyntheticOptions options;
     options.startUtcMs = kStartMs;
-    options.seconds = 10;
+    options.seconds = 12;
     options.fps = 10;
     options.width = 160;
     options.height = 120;
@@ -118,11 +119,12 @@ protected:
             Member& member = members[i];
             std::vector<std::int64_t> stamps;
             const std::string path = WriteRecording(m_folder, i == 0 ? "Cam01" : "Cam02",
-                                                    i == 0 ? GetParam().retime : StepBack(0, 0), stamps);
+                                                    i == 1 ? GetParam().retime : StepBack(0, 0), stamps);
             member.shown = ShownInTimeOrder(stamps);
             member.module = std::make_unique<CPlayModule>(&member.listener);
             ASSERT_EQ(1, member.module->Open(path.c_str()));
-            ASSERT_EQ(1, member.module->Play(nullptr));
+            // Each stands on its first picture in file order, as a day's files wait for the group.
+            ASSERT_EQ(1, member.module->Preroll());
             ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(member.module.get()));
         }
     }
@@ -181,11 +183,12 @@ std::vector<std::int64_t> After(const std::vector<std::int64_t>& order, std::int
 // With Sync Play the group goes by its moment from the earliest picture of
 // every member to the latest and back: each member shows each of its
 // pictures once the moment reaches its recorded time, in time order,
-// whatever order its file holds them in.
+// whatever order its file holds them in. Formed by members at their
+// starts, the group starts at the earliest.
 TEST_P(GroupSteps, EveryPictureOfEveryMemberIsShownAtItsMoment)
 {
     const std::vector<std::int64_t> moments = Moments();
-    ASSERT_EQ(1, group.GroupPlay_Seek(unsigned(moments.front() / 1000)));
+    ASSERT_EQ(moments.front(), GroupTimeMs(group));
     ASSERT_TRUE(ShowsAt(moments.front(), false));
     std::size_t from[2];
     for (int i = 0; i < 2; ++i)
@@ -228,6 +231,31 @@ TEST_P(GroupSteps, EveryPictureOfEveryMemberIsShownAtItsMoment)
                                          [&](std::int64_t ms) { return ms != backward.front(); });
         EXPECT_EQ(After(backward, backward.front()), std::vector<std::int64_t>(turned, all.end()));
     }
+}
+
+// A frame step moves the group's moment to the next picture of any member
+// (the one before, stepping back); each member shows its picture recorded
+// at or just before that moment.
+TEST_P(GroupSteps, FrameStepsGoByTheGroupsMoment)
+{
+    const std::vector<std::int64_t> moments = Moments();
+    ASSERT_TRUE(ShowsAt(moments.front(), false));
+    ASSERT_EQ(1, group.GroupPlay_Pause());
+    const auto steps = [&](auto from, auto to, bool forward) {
+        for (auto moment = from; moment != to; ++moment) {
+            ASSERT_EQ(1, forward ? group.GroupPlay_StepForward() : group.GroupPlay_StepBackward());
+            for (Member& member : members) {
+                const std::int64_t expected = member.At(*moment, false);
+                member.listener.WaitFor([&] { return member.listener.LastFrame().absMs == expected; },
+                                        std::chrono::seconds(10));
+                ASSERT_EQ(expected, member.listener.LastFrame().absMs)
+                    << "member " << &member - members << " at " << *moment - kStartMs;
+            }
+            EXPECT_EQ(*moment, GroupTimeMs(group));
+        }
+    };
+    steps(moments.begin() + 1, moments.end(), true);
+    steps(moments.rbegin() + 1, moments.rend(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, GroupSteps, ::testing::ValuesIn(kCases),

@@ -41,6 +41,7 @@ bool CGroupPlay::Join(CPlayModule* member, bool toMoment)
     if (!engine)
         return false;
     std::int64_t groupMs;
+    std::vector<CPlayModule*> moved;
     {
         std::lock_guard lock(m_mutex);
         if (std::find(m_members.begin(), m_members.end(), member) != m_members.end())
@@ -61,14 +62,47 @@ bool CGroupPlay::Join(CPlayModule* member, bool toMoment)
         engine->SetSpeed(m_clock->Speed());
         engine->JoinClock(m_clock, engine->FileStartAbsMs());
         m_members.push_back(member);
+        if (StartAtEarliest())
+            moved = m_members;
         groupMs = m_clock->NowMs();
     }
+    for (CPlayModule* other : moved)
+        if (other != member && !ShowsPictureOf(*other->Engine(), groupMs))
+            other->Engine()->Seek(groupMs - other->Engine()->FileStartAbsMs(), true);
     // A member that stands elsewhere joins at the group's moment instead of
-    // racing through the frames in between.
+    // racing through the frames in between; one whose file leaves time
+    // order, at its picture of the moment.
     const std::int64_t frameMs = std::int64_t(1000.0 / std::max(1.0, engine->FrameRate()));
-    if (toMoment && std::llabs(member->GetCurrentPlayTimeMs() - groupMs) > frameMs)
+    if ((toMoment && std::llabs(member->GetCurrentPlayTimeMs() - groupMs) > frameMs) || !ShowsPictureOf(*engine, groupMs))
         engine->Seek(groupMs - engine->FileStartAbsMs(), true);
     return true;
+}
+
+// With m_mutex held. Every member standing at its start, forward, the group
+// starts at the earliest picture of them all (one whose clock was set back
+// starts at a later picture in its file).
+bool CGroupPlay::StartAtEarliest()
+{
+    std::int64_t earliest = INT64_MAX;
+    for (CPlayModule* member : m_members) {
+        const CPlayEngine* engine = member->Engine();
+        if (!engine || !engine->Runs().AtStart(engine->ShownPictureMs()))
+            return false;
+        earliest = std::min(earliest, engine->FileStartAbsMs());
+    }
+    if (m_clock->IsBackward() || earliest >= m_clock->NowMs())
+        return false;
+    m_clock->Set(earliest);
+    return true;
+}
+
+// Where its file leaves time order, whether a member shows its picture of
+// the group's moment; elsewhere it plays on to it in file order.
+bool CGroupPlay::ShowsPictureOf(const CPlayEngine& engine, std::int64_t groupMs)
+{
+    const CRunSchedule& runs = engine.Runs();
+    return !runs.Active() ||
+           runs.PictureAt(groupMs - engine.FileStartAbsMs(), engine.IsBackward()) == engine.ShownPictureMs();
 }
 
 bool CGroupPlay::Remove(CPlayModule* member)
@@ -141,16 +175,74 @@ bool CGroupPlay::PlayBackward()
     return true;
 }
 
+// A step goes by the group's moment: to the next picture of any member
+// (the one before, backward), each member showing its picture recorded at or
+// just before it. Without their pictures' times, members step in file order.
 bool CGroupPlay::Step(bool forward)
 {
     m_clock->Pause();
     const auto members = Members();
+    const std::optional<std::int64_t> moment = NextMoment(members, forward);
+    if (moment)
+        m_clock->Set(*moment);
     for (CPlayModule* member : members)
-        if (CPlayEngine* engine = member->Engine())
-            engine->Step(forward);
+        if (CPlayEngine* engine = member->Engine()) {
+            if (moment && !engine->Runs().Empty())
+                StepTo(*engine, *moment, forward);
+            else
+                engine->Step(forward);
+        }
     // The paused moment moves with the step, so a later pause keeps it.
-    AlignClockToFirst();
+    if (!moment)
+        AlignClockToFirst();
     return !members.empty();
+}
+
+// Forward the first picture of any member after the moment; backward the
+// last before the latest one shown at it.
+std::optional<std::int64_t> CGroupPlay::NextMoment(const std::vector<CPlayModule*>& members, bool forward) const
+{
+    const std::int64_t nowMs = m_clock->NowMs();
+    std::optional<std::int64_t> shownMs;
+    if (!forward)
+        for (const std::int64_t ms : PicturesNextTo(members, nowMs + 1, true))
+            shownMs = std::max(shownMs.value_or(ms), ms);
+    std::optional<std::int64_t> next;
+    for (const std::int64_t ms : PicturesNextTo(members, shownMs.value_or(nowMs), !forward))
+        next = forward ? std::min(next.value_or(ms), ms) : std::max(next.value_or(ms), ms);
+    return next;
+}
+
+// Each member's picture after groupMs (before it, backward), in group time.
+std::vector<std::int64_t> CGroupPlay::PicturesNextTo(const std::vector<CPlayModule*>& members,
+                                                     std::int64_t groupMs, bool backward)
+{
+    std::vector<std::int64_t> times;
+    for (CPlayModule* member : members)
+        if (const CPlayEngine* engine = member->Engine()) {
+            const std::int64_t startMs = engine->FileStartAbsMs();
+            if (const auto ms = engine->Runs().PictureNextTo(groupMs - startMs, backward))
+                times.push_back(*ms + startMs);
+        }
+    return times;
+}
+
+// A member in time order whose picture of the moment is the next one steps
+// to it; else it goes there by a seek.
+void CGroupPlay::StepTo(CPlayEngine& engine, std::int64_t groupMs, bool forward)
+{
+    const CRunSchedule& runs = engine.Runs();
+    const std::int64_t momentMs = groupMs - engine.FileStartAbsMs();
+    const std::int64_t targetMs = runs.PictureAt(momentMs, false);
+    const std::int64_t shownMs = engine.ShownPictureMs();
+    if (targetMs == shownMs)
+        return;
+    if (!runs.Active() && runs.PictureNextTo(shownMs, !forward) == targetMs) {
+        engine.Step(forward);
+        return;
+    }
+    engine.Pause();
+    engine.Seek(momentMs, true);
 }
 
 bool CGroupPlay::SetSpeed(float speed)

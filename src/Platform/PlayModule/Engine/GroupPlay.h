@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace PLAY_MODULE {
 
+class CPlayEngine;
 class CPlayModule;
 
 // Modules playing in step on one shared clock of absolute time. Made by
@@ -44,6 +46,12 @@ private:
     // toMoment: a member standing elsewhere first goes to the group's moment.
     bool Join(CPlayModule* member, bool toMoment);
     void SetDirection(bool backward);
+    bool StartAtEarliest();
+    static bool ShowsPictureOf(const CPlayEngine& engine, std::int64_t groupMs);
+    std::optional<std::int64_t> NextMoment(const std::vector<CPlayModule*>& members, bool forward) const;
+    static std::vector<std::int64_t> PicturesNextTo(const std::vector<CPlayModule*>& members, std::int64_t groupMs,
+                                                    bool backward);
+    static void StepTo(CPlayEngine& engine, std::int64_t groupMs, bool forward);
     void KeepClockWithinMembers();
     void AlignClockToFirst();
 

@@ -101,6 +101,13 @@ public:
 
     // Facts, readable from any thread (also inside callbacks).
     std::int64_t CurrentTimeMs() const { return m_currentMs.load(); }
+    // The order of its pictures' times (fixed once started), and the file
+    // time of the picture it shows (before any, the first in file order).
+    const CRunSchedule& Runs() const { return m_runs; }
+    std::int64_t ShownPictureMs() const
+    {
+        return m_shownFrames == 0 && m_currentMs == 0 ? m_runs.FirstInFileOrderMs() : m_currentMs.load();
+    }
     std::int64_t FileStartAbsMs() const { return m_startAbsMs.load(); }
     void SetFileStartAbsMs(std::int64_t ms) { m_startAbsMs = ms; }
     std::int64_t DurationMs() const { return m_durationMs; }

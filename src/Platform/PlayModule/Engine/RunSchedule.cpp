@@ -92,6 +92,7 @@ void CRunSchedule::Build(const CRecordingPictures& pictures, std::int64_t startA
         taken.Add(all[i].timeMs, all[end - 1].timeMs);
         i = end;
     }
+    m_firstMs = m_entries.empty() ? 0 : m_entries.front().place.timeMs;
     // Made in file order: where sorting moves them, time order leaves it.
     std::vector<std::size_t> order(m_entries.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
@@ -133,6 +134,17 @@ std::int64_t CRunSchedule::PictureAt(std::int64_t momentMs, bool backward) const
         return momentMs;
     const Entry* due = Due(backward ? momentMs - 1 : momentMs + 1, !backward);
     return due ? due->place.timeMs : (backward ? m_entries.back() : m_entries.front()).place.timeMs;
+}
+
+std::optional<std::int64_t> CRunSchedule::PictureNextTo(std::int64_t ms, bool backward) const
+{
+    const Entry* next = Due(ms, backward);
+    return next ? std::optional(next->place.timeMs) : std::nullopt;
+}
+
+bool CRunSchedule::AtStart(std::int64_t shownMs) const
+{
+    return !m_entries.empty() && (shownMs == m_entries.front().place.timeMs || shownMs == m_firstMs);
 }
 
 // Forward the first picture after shownMs, backward the last before it.

@@ -48,6 +48,14 @@ public:
     // before it, backward the earliest at or after it (past the ends, the
     // nearer one); the moment itself when there is none.
     std::int64_t PictureAt(std::int64_t momentMs, bool backward) const;
+    // The time of the picture after ms, backward the one before it (none
+    // past the ends).
+    std::optional<std::int64_t> PictureNextTo(std::int64_t ms, bool backward) const;
+    // Whether the picture shown at shownMs starts the recording: its
+    // earliest, or the first in file order (none without pictures).
+    bool AtStart(std::int64_t shownMs) const;
+    std::int64_t FirstInFileOrderMs() const { return m_firstMs; }
+    bool Empty() const { return m_entries.empty(); }
 
 private:
     struct Entry {
@@ -61,6 +69,7 @@ private:
 
     std::vector<Entry> m_entries;  // the pictures shown, in time order
     bool m_active = false;
+    std::int64_t m_firstMs = 0;  // the first picture shown in file order
     std::optional<FramePlace> m_lastJump;
 };
 
