@@ -183,6 +183,45 @@ TEST_F(SyncSeekPlayback, ADayOpenedInSyncStartsEveryWindowAtTheGroupsStart)
     EXPECT_TRUE(apart.empty()) << "windows apart: " << ::testing::PrintToString(apart);
 }
 
+// The second window's files: their recorder's clock set back 3 s 2 s in
+// (the first's pictures 0-1.96 s, then -1.0-0.96 s; the second's 4.0-5.96,
+// then 3.0-4.96; a part recorded twice is shown from the first run). With
+// Sync Play the group starts at the earliest picture, the change of file
+// shows the second file's earliest ones, and backward goes down to the first.
+TEST_F(SyncSeekPlayback, ADayWithAClockSetBackShowsItsEarliestPicturesForwardAndBack)
+{
+    auto day = FilesPerChannel();
+    for (const auto& file : {day[1], day[3]}) {
+        const std::string path = SF_SOFT_BASE::WideToUtf8(file->path);
+        const std::int64_t stepMs = std::int64_t(file->startTime) * 1000 + 2000;
+        std::vector<std::uint8_t> bytes;
+        for (PLAY_MODULE::KvxRecord record : PLAY_MODULE_TEST::ReadAllRecords(path)) {
+            if (record.header.timeMs >= stepMs)
+                record.header.timeMs -= 3000;
+            PLAY_MODULE_TEST::AppendRecord(bytes, record);
+        }
+        ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, bytes));
+        file->startTime -= 1;
+    }
+    bar->UpdateButtonState(CPlayBarEventImp::kSyncPlay, 1);
+    ui->SetWantedShowNum(int(day.size()));
+    ASSERT_TRUE(Open(day, 1));
+    ASSERT_TRUE(ProcessUntil([&] { return ui->GetSynPlay() == 1; }));
+    // The second window's picture, from the day's start (none: far after it).
+    const auto shownMs = [&] {
+        const std::int64_t ms = ShownPictureTimes({ui->GetHandleOfWindow(Window(1))})[0];
+        return ms ? ms - kStartMs : INT64_MAX;
+    };
+    const auto earliestShown = [&] { return shownMs() < -500; };
+    EXPECT_TRUE(ProcessUntil(earliestShown, 15000)) << "set back pictures not shown from the group's start";
+    // On into the second files, then backward to the day's start.
+    EXPECT_TRUE(ProcessUntil([&] { return shownMs() >= 3000 && shownMs() < 4000; }, 15000))
+        << "the next file's set back pictures not shown";
+    ASSERT_TRUE(ProcessUntil([&] { return ui->GetWindowEntry(Window(1))->fileId == 4; }, 15000));
+    bar->RADIO_OnClicked(1, CPlayBarEventImp::kReverse, {});
+    EXPECT_TRUE(ProcessUntil(earliestShown, 20000)) << "set back pictures not shown backward";
+}
+
 namespace {
 
 constexpr int kFileSeconds = 4;
