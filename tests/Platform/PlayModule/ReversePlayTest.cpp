@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "Platform/PlayModule/Engine/LatePictures.h"
 #include "Platform/PlayModule/Engine/ReversePlay.h"
 
 using namespace PLAY_MODULE;
@@ -138,24 +139,47 @@ TEST(ReversePlay, KeyFramesOnlyGoBackKeyByKeyToTheStart)
     EXPECT_EQ(StepBack(reverse, host, 5), (std::vector<std::int64_t>{6000, 4000, 2000, 0}));
 }
 
-TEST(ReversePlay, FasterPlayKeepsEverySoManyFramesBackFromTheShownOne)
+// Faster than normal speed, reverse turned on a picture shows the one just
+// before it, then the frames forward shows at that speed, in the opposite
+// order.
+TEST(ReversePlay, FasterPlayKeepsTheFramesForwardPlayKeeps)
 {
-    GroupsOfFrames host;
-    CReversePlay reverse(host);
-    host.keepsEvery = 4;
-    host.shownMs = 2400;
-    // A group's first frame is kept too: the group before ends there.
-    EXPECT_EQ(StepBack(reverse, host, 6), (std::vector<std::int64_t>{2360, 2200, 2040, 2000, 1960, 1800}));
-    EXPECT_EQ(host.decoded, 11 + 51);  // each group decoded once (and the frame that ends it)
+    for (const int speed : {2, 4, 16}) {
+        for (const std::int64_t shownMs : {2400, 5000, 9960}) {
+            GroupsOfFrames host;
+            CReversePlay reverse(host);
+            host.keepsEvery = speed;
+            host.shownMs = shownMs;
+            std::vector<std::int64_t> forwardKept;
+            for (std::int64_t t = 0; t < shownMs - kFrameMs; t += kFrameMs)
+                if (CLatePictures::KeptAtSpeed(t % (kGroupFrames * kFrameMs) == 0, t, kFrameMs, speed))
+                    forwardKept.insert(forwardKept.begin(), t);
+            forwardKept.insert(forwardKept.begin(), shownMs - kFrameMs);
+            forwardKept.resize(std::min<std::size_t>(forwardKept.size(), 8));
+            EXPECT_EQ(StepBack(reverse, host, 8), forwardKept) << speed << "X from " << shownMs;
+            if (shownMs == 2400) {  // each group decoded once (and the frame that ends it)
+                EXPECT_EQ(host.decoded, 11 + 51) << speed << "X";
+            }
+        }
+    }
 
     // Made faster while the group decodes (after its first four frames,
-    // kept all): the frames after those are kept every fourth.
+    // kept all): the frames after those are kept as forward keeps them.
     GroupsOfFrames madeFaster;
     CReversePlay faster(madeFaster);
     madeFaster.keepsEvery = 4;
     madeFaster.keepsEveryFrom = 4;
     madeFaster.shownMs = 2400;
-    EXPECT_EQ(StepBack(faster, madeFaster, 6), (std::vector<std::int64_t>{2360, 2200, 2120, 2080, 2040, 2000}));
+    EXPECT_EQ(StepBack(faster, madeFaster, 6), (std::vector<std::int64_t>{2360, 2240, 2120, 2080, 2040, 2000}));
+
+    // Steps after play at 4X go frame by frame, not through the block kept at 4X.
+    GroupsOfFrames stepped;
+    CReversePlay steps(stepped);
+    stepped.keepsEvery = 4;
+    stepped.shownMs = 2400;
+    EXPECT_EQ(StepBack(steps, stepped, 3), (std::vector<std::int64_t>{2360, 2240, 2080}));
+    stepped.keepsEvery = 1;
+    EXPECT_EQ(StepBack(steps, stepped, 2), (std::vector<std::int64_t>{2040, 2000}));
 }
 
 TEST(ReversePlay, AtTheStartNothingIsDecodedAhead)

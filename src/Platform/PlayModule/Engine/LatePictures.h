@@ -31,6 +31,8 @@ public:
     // Faster than normal speed forward a frame not kept at the speed is
     // passed over, while frames keep being shown.
     bool PassesOverAtSpeed(bool key, std::int64_t timeMs, std::int64_t frameMs, double speed) const;
+    // The frames shown faster than normal speed, in either direction: the
+    // key frames and every so many by their recorded times.
     static bool KeptAtSpeed(bool key, std::int64_t timeMs, std::int64_t frameMs, double speed);
     // Forward: whether a late frame goes unshown, and whether the decoding
     // skips to the next key frame.

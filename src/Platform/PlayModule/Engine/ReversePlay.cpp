@@ -1,5 +1,7 @@
 #include "Platform/PlayModule/Engine/ReversePlay.h"
 
+#include "Platform/PlayModule/Engine/LatePictures.h"
+
 #include <algorithm>
 
 extern "C" {
@@ -142,19 +144,25 @@ PlanarPicture CReversePlay::RecycledPicture(std::size_t bytes)
 // only while the shown frame lies inside that span.
 const PlanarPicture* CReversePlay::PreviousInBlock(const FramePlace& current) const
 {
-    return m_block.empty() || m_blockEnd.Before(current) ? nullptr : LastBefore(m_block, current);
+    const bool serves = !m_block.empty() && !m_blockEnd.Before(current) && ServesSpeed(m_blockKeptEvery);
+    return serves ? LastBefore(m_block, current) : nullptr;
 }
 
 // Where the group before the shown frame ends.
 FramePlace CReversePlay::EndOfGroupBefore(const FramePlace& current) const
 {
-    const bool inside = !m_block.empty() && !m_blockEnd.Before(current);
+    const bool inside = !m_block.empty() && !m_blockEnd.Before(current) && ServesSpeed(m_blockKeptEvery);
     return inside ? Earlier(current, PlaceOfPicture(m_block.front())) : current;
 }
 
 bool CReversePlay::AheadBlockEndsAt(const FramePlace& end) const
 {
-    return !m_blockAhead.empty() && m_blockAheadEnd == end;
+    return !m_blockAhead.empty() && m_blockAheadEnd == end && ServesSpeed(m_blockAheadKeptEvery);
+}
+
+bool CReversePlay::ServesSpeed(int keptEvery) const
+{
+    return keptEvery <= std::max(1, m_host.KeepsEvery());
 }
 
 bool CReversePlay::DecodesForPreviousPicture() const
@@ -165,23 +173,28 @@ bool CReversePlay::DecodesForPreviousPicture() const
 
 const PlanarPicture* CReversePlay::PreviousPicture()
 {
-    const FramePlace current = m_host.ShownPlace();
-    if (const PlanarPicture* picture = PreviousInBlock(current)) {
-        m_needReposition = true;
+    const PlanarPicture* picture = PictureBefore(m_host.ShownPlace());
+    m_needReposition = true;
+    if (picture)
+        m_handedOut = PlaceOfPicture(*picture);
+    return picture;
+}
+
+const PlanarPicture* CReversePlay::PictureBefore(const FramePlace& current)
+{
+    if (const PlanarPicture* picture = PreviousInBlock(current))
         return picture;
-    }
     const FramePlace end = EndOfGroupBefore(current);
     if (AheadBlockEndsAt(end)) {
         Recycle(m_block);
         m_block = std::move(m_blockAhead);
         m_blockAhead.clear();
         m_blockEnd = end;
-        m_needReposition = true;
+        m_blockKeptEvery = m_blockAheadKeptEvery;
         return PreviousInBlock(current);
     }
     Recycle(m_blockAhead);
     const bool loaded = LoadBlockBefore(end, m_budget.Bytes());
-    m_needReposition = true;
     // A block of a key frame alone ends right after it, before the shown frame.
     return loaded ? LastBefore(m_block, end) : nullptr;
 }
@@ -243,7 +256,9 @@ bool CReversePlay::LoadBlockBefore(const FramePlace& end, std::size_t limitBytes
     m_blockEnd = end;
     m_endsAtShown = end == m_host.ShownPlace();
     m_cutAtClock = false;
+    m_loadKeptEvery = 1;
     const bool loaded = TakeAheadKey(end, limitBytes) || DecodeBlockBefore(end, limitBytes);
+    m_blockKeptEvery = m_loadKeptEvery;
     m_readingBlock = false;
     m_blocksDecoded += loaded ? 1 : 0;
     // Kept only while its block is not.
@@ -264,6 +279,7 @@ bool CReversePlay::DecodeBlockAhead(bool playing)
     m_shownBlock = std::move(m_block);
     m_block.clear();
     const FramePlace shownEnd = m_blockEnd;
+    const int shownKeptEvery = m_blockKeptEvery;
     const FramePlace end = PlaceOfPicture(m_shownBlock.front());
     m_progress = AheadProgress();
     // Play shows the pictures as they fall due, not at the pace of steps.
@@ -280,12 +296,14 @@ bool CReversePlay::DecodeBlockAhead(bool playing)
     if (loaded) {
         m_blockAhead = std::move(m_block);
         m_blockAheadEnd = end;
+        m_blockAheadKeptEvery = m_blockKeptEvery;
     } else if (!m_aheadInterrupted) {
         m_noBlockBefore = end;
     }
     m_block = std::move(m_shownBlock);
     m_shownBlock.clear();
     m_blockEnd = shownEnd;
+    m_blockKeptEvery = shownKeptEvery;
     m_needReposition = true;
     return loaded;
 }
@@ -459,14 +477,21 @@ bool CReversePlay::InLastPart(const AVFrame& frame, const FramePlace& end, std::
     return m_host.FrameTimeMs(frame) >= end.timeMs - part * m_frameSpacingMs;
 }
 
-// Faster than normal speed play shows only every so many frames: the
-// others are decoded but not kept.
-bool CReversePlay::ToShow(const AVFrame& frame, const FramePlace& end) const
+// Faster than normal speed, play shows the frames forward play shows at
+// that speed: the others are decoded but not kept. Turned or stepped back
+// onto a picture reverse did not show, the one just before it comes first.
+bool CReversePlay::ToShow(const AVFrame& frame, const FramePlace& end)
 {
     const int keepEvery = m_host.KeepsEvery();
     if (m_keysOnly || keepEvery <= 1 || m_frameSpacingMs <= 0)
         return true;
-    return (end.timeMs - 1 - m_host.FrameTimeMs(frame)) / m_frameSpacingMs % keepEvery == 0;
+    m_loadKeptEvery = std::max(m_loadKeptEvery, keepEvery);
+    const std::int64_t timeMs = m_host.FrameTimeMs(frame);
+    const std::int64_t beforeEndMs = end.timeMs - timeMs;
+    const bool turnedHere = m_endsAtShown && !m_readingAhead && m_handedOut != end;
+    if (turnedHere && beforeEndMs > 0 && beforeEndMs <= m_frameSpacingMs)
+        return true;
+    return CLatePictures::KeptAtSpeed(frame.key_frame != 0, timeMs, m_frameSpacingMs, keepEvery);
 }
 
 // The frames from the block's first one up to (not at) end: in end's own

@@ -121,9 +121,12 @@ public:
     bool KeysOnly() const { return m_keysOnly; }
 
 private:
+    const PlanarPicture* PictureBefore(const FramePlace& current);
     const PlanarPicture* PreviousInBlock(const FramePlace& current) const;
     FramePlace EndOfGroupBefore(const FramePlace& current) const;
     bool AheadBlockEndsAt(const FramePlace& end) const;
+    // A block kept every so many frames serves no slower play (a step).
+    bool ServesSpeed(int keptEvery) const;
     // How far the decoding of the block ahead got, in frame times.
     struct AheadProgress {
         std::int64_t firstMs = 0;
@@ -140,7 +143,7 @@ private:
     bool InLastPart(const AVFrame& frame, const FramePlace& end, std::size_t limitBytes) const;
     void DecideKeptSize(const AVFrame& frame, const FramePlace& end);
     std::int64_t FramesBefore(const FramePlace& end) const;
-    bool ToShow(const AVFrame& frame, const FramePlace& end) const;
+    bool ToShow(const AVFrame& frame, const FramePlace& end);
     FramePlace PlaceOf(const AVFrame& frame) const;
     void KeepPicture(const AVFrame& frame, std::size_t limitBytes);
     void Recycle(std::deque<PlanarPicture>& block);
@@ -157,6 +160,10 @@ private:
     FramePlace m_blockEnd;
     std::deque<PlanarPicture> m_blockAhead;  // the group before m_block
     bool m_endsAtShown = false;
+    int m_blockKeptEvery = 1;
+    int m_blockAheadKeptEvery = 1;
+    int m_loadKeptEvery = 1;  // of the block being decoded
+    std::optional<FramePlace> m_handedOut;  // the last picture PreviousPicture gave
     std::deque<PlanarPicture> m_shownBlock;  // m_block while m_blockAhead is decoded
     FramePlace m_blockAheadEnd;
     std::optional<FramePlace> m_noBlockBefore;  // where the last decoding ahead found nothing
