@@ -25,22 +25,30 @@ struct StepCase {
     ContainerSampleOptions::StampShift shift;
     unsigned lengthSeconds;
     std::vector<unsigned> seekSeconds;  // into each run and the gap
+    std::int64_t clockStartMs = 0;
 };
 
-// The time of the picture shown index-th: its stamp, unless that one alone is off.
+// The time of the picture shown index-th: its stamp, unless that one alone
+// is off, counted from the earliest picture (a clock set back puts it later).
 std::int64_t OwnTimeMs(const StepCase& c, int index)
 {
-    const bool moved = index >= c.shift.from && !c.shift.alone;
-    return index * 1000 / kFps + (moved ? c.shift.ms : 0);
+    const auto stamp = [&](int i) {
+        const bool moved = c.shift.from >= 0 && i >= c.shift.from && !c.shift.alone;
+        return i * 1000 / kFps + (moved ? c.shift.ms : 0);
+    };
+    std::int64_t earliest = 0;
+    for (int i = 0; i < kFrames; ++i) earliest = std::min(earliest, stamp(i));
+    return stamp(index) - earliest;
 }
 
-// The time of the picture recorded at or just before timeMs.
-std::int64_t RecordedAtOrBefore(const StepCase& c, std::int64_t timeMs)
+// The picture recorded at or just before timeMs (of two recorded at one
+// time, the first in the file).
+int RecordedAtOrBefore(const StepCase& c, std::int64_t timeMs)
 {
-    std::int64_t found = OwnTimeMs(c, 0);
+    int found = -1;
     for (int i = 0; i < kFrames; ++i)
-        if (OwnTimeMs(c, i) <= timeMs) found = std::max(found, OwnTimeMs(c, i));
-    return found;
+        if (OwnTimeMs(c, i) <= timeMs && (found < 0 || OwnTimeMs(c, i) > OwnTimeMs(c, found))) found = i;
+    return std::max(found, 0);
 }
 
 }  // namespace
@@ -55,10 +63,15 @@ TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
     const std::vector<StepCase> cases{
         {"jump 30 s on after 4.9 s", {50, 30'000, false}, 50, {2, 10, 40, 49}},
         {"lone stamp 47,727 s on", {75, 47'727'000, true}, 20, {2, 7, 8, 19}},
+        {"clock back 300 s at 5 s", {50, -300'000, false}, 300, {2, 10, 290, 299}},
+        // 2^33 / 90 kHz is 95,443,717.7 ms: the stamps pass it at 5.7 s.
+        {"stamps wrap at 5.7 s", {}, 20, {2, 5, 6, 19}, 95'438'000},
     };
     CSampleFolder folder;
     for (const ContainerKind kind : {ContainerKind::Mp4, ContainerKind::Ts, ContainerKind::Ps})
         for (const StepCase& c : cases) {
+            // An ".mp4" cannot hold decoding times that go back.
+            if (kind == ContainerKind::Mp4 && c.shift.ms < 0 && !c.shift.alone) continue;
             SCOPED_TRACE(::testing::Message() << c.name << ", " << ContainerExtension(kind));
             const std::string path = folder.File(std::string("stepped") + ContainerExtension(kind));
             ContainerSampleOptions options;
@@ -67,6 +80,7 @@ TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
             options.height = 64;
             options.fps = kFps;
             options.stampShift = c.shift;
+            options.clockStartMs = c.clockStartMs;
             ASSERT_TRUE(MakeContainerSample(path, kind, options));
             RecordingListener listener;
             CPlayModule module(&listener);
@@ -85,7 +99,7 @@ TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
                 listener.ClearFrames();
                 ASSERT_EQ(1, module.Seek(module.GetFileStartTime() + second, 1));
                 ASSERT_TRUE(listener.WaitForFrames(1));
-                EXPECT_EQ(RecordedAtOrBefore(c, second * 1000), listener.LastFrame().stampMs)
+                EXPECT_EQ(OwnTimeMs(c, RecordedAtOrBefore(c, second * 1000)), listener.LastFrame().stampMs)
                     << "seek to " << second << " s";
             }
             listener.ClearFrames();
@@ -94,10 +108,9 @@ TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
             ASSERT_TRUE(listener.WaitForEnd(2));
             std::vector<std::int64_t> back;
             for (const ShownFrame& frame : listener.Frames()) back.push_back(frame.stampMs);
-            const std::int64_t from = RecordedAtOrBefore(c, c.seekSeconds.back() * 1000);
-            std::vector<std::int64_t> ownBack;
-            for (auto it = own.rbegin(); it != own.rend(); ++it)
-                if (*it < from) ownBack.push_back(*it);
-            EXPECT_EQ(ownBack, back) << "backward from " << from;
+            // Backward: the pictures forward shows before the last one sought, reversed.
+            const int from = RecordedAtOrBefore(c, c.seekSeconds.back() * 1000);
+            const std::vector<std::int64_t> ownBack(own.rend() - from, own.rend());
+            EXPECT_EQ(ownBack, back) << "backward from picture " << from;
         }
 }

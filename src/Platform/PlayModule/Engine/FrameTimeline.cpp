@@ -83,6 +83,11 @@ bool CFrameTimeline::AreNear(std::int64_t aMs, std::int64_t bMs)
     return aMs - bMs <= kMaxStepMs && bMs - aMs <= kMaxStepMs;
 }
 
+bool CFrameTimeline::WithinClockStep(std::int64_t aMs, std::int64_t bMs)
+{
+    return aMs - bMs <= kMaxClockStepMs && bMs - aMs <= kMaxClockStepMs;
+}
+
 bool CFrameTimeline::InFile(std::int64_t stampMs) const
 {
     return stampMs >= -kMaxGapMs && (m_durationMs <= 0 || stampMs <= m_durationMs + kMaxGapMs);
@@ -93,8 +98,7 @@ bool CFrameTimeline::InFile(std::int64_t stampMs) const
 // stamp follows it.
 bool CFrameTimeline::MayStep(std::int64_t stampMs) const
 {
-    return InFile(stampMs) && !AreNear(*m_lastSaneMs, stampMs) && stampMs - *m_lastSaneMs <= kMaxClockStepMs &&
-           *m_lastSaneMs - stampMs <= kMaxClockStepMs;
+    return InFile(stampMs) && !AreNear(*m_lastSaneMs, stampMs) && WithinClockStep(*m_lastSaneMs, stampMs);
 }
 
 // Before the anchor, any stamp within the file; then later than the last

@@ -35,6 +35,9 @@ public:
     static bool IsFarEdgeStamp(std::int64_t edgeMs, std::int64_t nearMs, std::int64_t pastMs);
     // Two times close enough to follow one another in one recording.
     static bool AreNear(std::int64_t aMs, std::int64_t bMs);
+    // Two stamps of a container no further apart than its clock steps
+    // within a file (half a day); a run of stamps further off is damage.
+    static bool WithinClockStep(std::int64_t aMs, std::int64_t bMs);
     // Decoding starts again at a key frame: no frame comes before it, and
     // one without a sane stamp of its own is placed at fromMs.
     void Restart(std::int64_t fromMs);

@@ -66,7 +66,7 @@ bool CPlayEngine::Start(std::unique_ptr<IMediaSource> source)
     }
     m_durationMs = durationMs;
     if (const auto pictures = m_source->Pictures())
-        m_runs = CRunSchedule(*pictures, m_source->OwnStartTimeMs());
+        m_runs = CRunSchedule(*pictures, m_source->PicturesStartMs());
     m_frameRate = frameRate;
     if (const AVCodecParameters* params = m_source->VideoParameters()) {
         m_width = params->width;

@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/parseutils.h>
 }
 
+#include <cstdlib>
+
 namespace PLAY_MODULE {
 
 std::int64_t ContainerCreationTimeMs(const AVFormatContext& format, int videoStream)
@@ -22,6 +24,25 @@ std::int64_t ContainerCreationTimeMs(const AVFormatContext& format, int videoStr
 std::int64_t VideoStartPts(const AVStream& video)
 {
     return video.start_time != AV_NOPTS_VALUE ? video.start_time : 0;
+}
+
+bool PtsIsDamaged(const AVPacket& packet, AVRational timeBase)
+{
+    constexpr std::int64_t kMaxReorderMs = 10'000;
+    if (packet.pts == AV_NOPTS_VALUE || packet.dts == AV_NOPTS_VALUE)
+        return false;
+    return std::abs(av_rescale_q(packet.pts - packet.dts, timeBase, {1, 1000})) > kMaxReorderMs;
+}
+
+std::int64_t NearestStamp(std::int64_t stamp, std::int64_t near, int wrapBits)
+{
+    if (wrapBits <= 0 || wrapBits >= 63 || stamp == AV_NOPTS_VALUE)
+        return stamp;
+    const std::int64_t wrap = std::int64_t(1) << wrapBits;
+    // On the clock's face first: no garbage stamp overflows.
+    const auto onFace = [wrap](std::int64_t time) { return (time % wrap + wrap) % wrap; };
+    const std::int64_t ahead = onFace(onFace(stamp) - onFace(near));
+    return near + (ahead >= wrap / 2 ? ahead - wrap : ahead);
 }
 
 }  // namespace PLAY_MODULE

@@ -1,5 +1,6 @@
 #include "Platform/PlayModule/Source/FFmpegMediaSource.h"
 
+#include "Platform/PlayModule/Source/ContainerPictureWalk.h"
 #include "Platform/PlayModule/Source/ContainerTimes.h"
 #include "Platform/PlayModule/FFmpegLog.h"
 #include "Platform/PlayModule/Source/LocalMediaInput.h"
@@ -51,6 +52,7 @@ bool CFFmpegMediaSource::Open(const std::string& path)
                                         nullptr, 0);
     ReadStreamFacts();
     ReadCreationTime();
+    ReadSteppedBackPictures(path);
     m_soundDelayMs = SoundDelayMs(path);
     m_fileSize = m_format->pb ? avio_size(m_format->pb) : 0;
     m_rawFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -116,6 +118,27 @@ void CFFmpegMediaSource::ReadCreationTime()
     m_ownStartMs = ContainerCreationTimeMs(*m_format, m_videoStream);
 }
 
+// Where the recorder's clock was set back, times count from the earliest
+// picture, and the file spans its earliest to its latest picture.
+void CFFmpegMediaSource::ReadSteppedBackPictures(const std::string& path)
+{
+    // Decoding times go back only in MPEG's containers, whose clock wraps.
+    if (m_format->streams[m_videoStream]->pts_wrap_bits >= 63)
+        return;
+    const auto walk = CContainerPictureWalk::Walk(path, m_videoStream, [this](AVPacket& packet) {
+        DropDamagedPts(packet, m_videoStream);
+        return PacketTimeMs(packet, m_videoStream);
+    });
+    if (!walk)
+        return;
+    m_setBackMs = walk->EarliestMs();
+    if (m_ownStartMs >= 0)
+        m_ownStartMs += walk->EarliestMs();
+    const std::int64_t startMs = PicturesStartMs();
+    m_pictures = std::make_shared<const CRecordingPictures>(walk->Pictures(startMs));
+    m_durationMs = m_pictures->LatestMs() - startMs + std::int64_t(1000.0 / m_frameRate);
+}
+
 const AVCodecParameters* CFFmpegMediaSource::VideoParameters() const
 {
     return m_videoStream >= 0 ? m_format->streams[m_videoStream]->codecpar : nullptr;
@@ -138,20 +161,17 @@ std::optional<std::int64_t> CFFmpegMediaSource::StampMs(std::int64_t stamp, int 
     const AVStream* stream = m_format->streams[streamIndex];
     const AVStream* video = m_format->streams[m_videoStream];
     const std::int64_t startMs = av_rescale_q(m_videoStartPts, video->time_base, {1, 1000});
+    const std::int64_t near = av_rescale_q(m_videoStartPts, video->time_base, stream->time_base);
+    const std::int64_t unwrapped = NearestStamp(stamp, near, stream->pts_wrap_bits);
     const std::int64_t delayMs = streamIndex == m_audioStream ? m_soundDelayMs : 0;
-    return av_rescale_q(stamp, stream->time_base, {1, 1000}) - startMs - delayMs;
+    return av_rescale_q(unwrapped, stream->time_base, {1, 1000}) - startMs - m_setBackMs - delayMs;
 }
 
-// A presentation time further from the decoding time than any reordering
-// goes is damage: the packet keeps its decoding time alone, and the decoder
-// times its frame by decoding order.
+// A damaged presentation time is dropped: the decoder times its frame by
+// decoding order.
 void CFFmpegMediaSource::DropDamagedPts(AVPacket& packet, int streamIndex) const
 {
-    constexpr std::int64_t kMaxReorderMs = 10'000;
-    if (packet.pts == AV_NOPTS_VALUE || packet.dts == AV_NOPTS_VALUE)
-        return;
-    const AVRational base = m_format->streams[streamIndex]->time_base;
-    if (std::abs(av_rescale_q(packet.pts - packet.dts, base, {1, 1000})) > kMaxReorderMs)
+    if (PtsIsDamaged(packet, m_format->streams[streamIndex]->time_base))
         packet.pts = AV_NOPTS_VALUE;
 }
 
@@ -290,13 +310,17 @@ bool CFFmpegMediaSource::SeekStamp(std::int64_t targetMs)
         return true;
     const AVStream* video = m_format->streams[m_videoStream];
     const std::int64_t stamp =
-        m_videoStartPts + av_rescale_q(targetMs, {1, 1000}, video->time_base);
+        m_videoStartPts + av_rescale_q(m_setBackMs + targetMs, {1, 1000}, video->time_base);
     return av_seek_frame(m_format, m_videoStream, stamp, AVSEEK_FLAG_BACKWARD) >= 0 ||
            av_seek_frame(m_format, m_videoStream, stamp, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
 }
 
 bool CFFmpegMediaSource::SeekKeyFrame(std::int64_t timeMs)
 {
+    if (m_pictures) {
+        const auto* shown = m_pictures->ShownAt(PicturesStartMs() + timeMs);
+        return shown && SeekPosition(m_pictures->KeyOf(*shown).position);
+    }
     // Some containers seek by time stamps only roughly: step back until the
     // first key frame found lies at or before the wanted time.
     std::int64_t back = 0;
@@ -315,6 +339,30 @@ bool CFFmpegMediaSource::SeekKeyFrame(std::int64_t timeMs)
         return true;
     }
     return avformat_seek_file(m_format, -1, INT64_MIN, 0, 0, 0) >= 0;
+}
+
+// Where the pictures were walked at open, reverse play goes by their order in the file.
+bool CFFmpegMediaSource::SeekKeyFrameAt(std::int64_t position, bool before, std::int64_t timeMs)
+{
+    if (!m_pictures || position < 0)
+        return SeekKeyFrame(timeMs);
+    if (!before)
+        return SeekPosition(std::uint64_t(position));
+    const CRecordingPictures::Picture* key = nullptr;
+    for (const auto& picture : m_pictures->InFileOrder())
+        if (picture.key && picture.position < std::uint64_t(position))
+            key = &picture;
+    return key && SeekPosition(key->position);
+}
+
+bool CFFmpegMediaSource::SeekPosition(std::uint64_t position)
+{
+    if (av_seek_frame(m_format, -1, std::int64_t(position), AVSEEK_FLAG_BYTE) < 0)
+        return false;
+    m_pending.clear();
+    m_waitForKey = true;
+    m_rawHandedTo = -1;
+    return true;
 }
 
 }  // namespace PLAY_MODULE

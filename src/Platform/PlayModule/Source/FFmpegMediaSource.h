@@ -3,6 +3,7 @@
 #include "Platform/PlayModule/Source/MediaSource.h"
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ public:
     const AVCodecParameters* AudioParameters() const override;
     int ReadPacket(MediaPacket& out) override;
     bool SeekKeyFrame(std::int64_t timeMs) override;
+    bool SeeksByPosition() const override { return m_pictures != nullptr; }
+    bool SeekKeyFrameAt(std::int64_t position, bool before, std::int64_t timeMs) override;
+    std::shared_ptr<const CRecordingPictures> Pictures() const override { return m_pictures; }
     std::int64_t DurationMs() const override { return m_durationMs; }
     double FrameRate() const override { return m_frameRate; }
     std::int64_t OwnStartTimeMs() const override { return m_ownStartMs; }
@@ -33,6 +37,7 @@ private:
     bool OpenInput(const std::string& path);
     void ReadStreamFacts();
     void ReadCreationTime();
+    void ReadSteppedBackPictures(const std::string& path);
     std::int64_t SoundDelayMs(const std::string& path) const;
     int ReadRaw(MediaPacket& out);
     std::optional<std::int64_t> PacketTimeMs(const AVPacket& packet, int streamIndex) const;
@@ -43,11 +48,17 @@ private:
     bool TailBlock(MediaPacket& out);
     bool TrySeek(std::int64_t targetMs, std::int64_t wantedMs, bool acceptAny);
     void ReadOnToLastKeyFrame(std::int64_t wantedMs);
+    bool SeekPosition(std::uint64_t position);
 
     AVFormatContext* m_format = nullptr;
     int m_videoStream = -1;
     int m_audioStream = -1;
     std::int64_t m_videoStartPts = 0;
+    // Times count from the video's first time, or where the clock was set
+    // back from its earliest picture's, this much (ms) before it.
+    std::int64_t m_setBackMs = 0;
+    // Walked at open where the clock was set back; null otherwise.
+    std::shared_ptr<const CRecordingPictures> m_pictures;
     std::int64_t m_soundDelayMs = 0;  // taken off the sound's times
     // The time of the stream's last packet: one without a time stamp follows it.
     std::int64_t m_lastVideoMs = 0;

@@ -3,6 +3,7 @@
 #include "Platform/PlayModule/Source/MediaPacket.h"
 #include "Platform/PlayModule/Source/RecordingPictures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,13 +51,15 @@ public:
     // The recording's pictures in file order with their recorded times, where
     // the source read them at open; null otherwise.
     virtual std::shared_ptr<const CRecordingPictures> Pictures() const { return nullptr; }
+    // The time Pictures' times count from: the file's own start, else 0.
+    std::int64_t PicturesStartMs() const { return std::max<std::int64_t>(0, OwnStartTimeMs()); }
     // The time (from the start) of the picture an exact seek to timeMs shows,
     // where the source knows its pictures.
     std::optional<std::int64_t> ShownPictureMs(std::int64_t timeMs) const
     {
         const auto pictures = Pictures();
-        const auto* shown = pictures ? pictures->ShownAt(OwnStartTimeMs() + timeMs) : nullptr;
-        return shown ? std::optional(shown->timeMs - OwnStartTimeMs()) : std::nullopt;
+        const auto* shown = pictures ? pictures->ShownAt(PicturesStartMs() + timeMs) : nullptr;
+        return shown ? std::optional(shown->timeMs - PicturesStartMs()) : std::nullopt;
     }
 };
 

@@ -1,8 +1,11 @@
 #include "Platform/PlayModule/Support/ContainerSample.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <vector>
 
 extern "C" {
@@ -87,7 +90,7 @@ bool WriteProgramStream(const std::string& path, const ContainerSampleOptions& o
     if (!muxer.Open(path, o.codec)) return false;
     for (const CodedFrame& f : frames) {
         const bool unstamped = o.unstampedEvery > 0 && !f.key && f.index % o.unstampedEvery == 0;
-        const std::int64_t stamp = 90000 / o.fps * f.index + 90000;
+        const std::int64_t stamp = 90000 / o.fps * f.index + 90000 + o.clockStartMs * 90;
         const auto [pts, dts] = StampShift(o, f.index, 90000);
         const auto wrapped = [](std::int64_t time) { return time & ((std::int64_t(1) << 33) - 1); };
         if (!muxer.WriteFrame(f.data, unstamped ? -1 : wrapped(stamp + pts), unstamped ? -1 : wrapped(stamp + dts),
@@ -146,8 +149,10 @@ std::vector<Stamps> FrameStamps(const std::vector<CodedFrame>& frames)
     return stamps;
 }
 
+// Writes frames [begin, end), their stamps moved on by baseUnits (1/fps s).
 bool WriteWithLibavformat(const std::string& path, ContainerKind kind, const ContainerSampleOptions& o,
-                          const std::vector<CodedFrame>& frames)
+                          const std::vector<CodedFrame>& frames, std::size_t begin, std::size_t end,
+                          std::int64_t baseUnits)
 {
     const char* format = kind == ContainerKind::Avi ? "avi" : kind == ContainerKind::Mp4 ? "mp4" : "mpegts";
     AVFormatContext* ctx = nullptr;
@@ -170,14 +175,14 @@ bool WriteWithLibavformat(const std::string& path, ContainerKind kind, const Con
     bool ok = avio_open(&ctx->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(ctx, nullptr) >= 0;
     AVPacket* pkt = av_packet_alloc();
     const std::vector<Stamps> stamps = FrameStamps(frames);
-    for (std::size_t i = 0; ok && i < frames.size(); ++i) {
-        const bool keepSets = o.parameterSets == Sets::Everywhere || (o.parameterSets == Sets::AtStart && i == 0);
+    for (std::size_t i = begin; ok && i < end; ++i) {
+        const bool keepSets = o.parameterSets == Sets::Everywhere || (o.parameterSets == Sets::AtStart && i == begin);
         const std::vector<std::uint8_t> data = keepSets ? frames[i].data : WithoutParameterSets(frames[i].data, o.codec);
         av_new_packet(pkt, static_cast<int>(data.size()));
         std::copy(data.begin(), data.end(), pkt->data);
         const auto [pts, dts] = StampShift(o, frames[i].index, o.fps);
-        pkt->pts = stamps[i].pts + pts;
-        pkt->dts = stamps[i].dts + dts;
+        pkt->pts = stamps[i].pts + pts + baseUnits;
+        pkt->dts = stamps[i].dts + dts + baseUnits;
         pkt->duration = 1;
         pkt->flags = frames[i].key ? AV_PKT_FLAG_KEY : 0;
         av_packet_rescale_ts(pkt, {1, o.fps}, st->time_base);
@@ -188,6 +193,29 @@ bool WriteWithLibavformat(const std::string& path, ContainerKind kind, const Con
     if (ctx->pb) ok = av_write_trailer(ctx) >= 0 && ok;
     avio_closep(&ctx->pb);
     avformat_free_context(ctx);
+    return ok;
+}
+
+// A ".ts" whose clock is set back inside it: a muxer takes no decoding time
+// that goes back, so the stream after the step is muxed on its own and
+// appended, as a recorder restarting its stream writes it. Every stamp is
+// moved on to stay positive.
+bool WriteTsSetBack(const std::string& path, const ContainerSampleOptions& o, const std::vector<CodedFrame>& frames)
+{
+    const auto step = static_cast<std::size_t>(
+        std::find_if(frames.begin(), frames.end(), [&](const CodedFrame& f) { return f.index >= o.stampShift.from; }) -
+        frames.begin());
+    const std::int64_t base = o.fps - o.stampShift.ms * o.fps / 1000 + o.clockStartMs * o.fps / 1000;
+    const std::string tail = path + ".tail";
+    bool ok = WriteWithLibavformat(path, ContainerKind::Ts, o, frames, 0, step, base) &&
+              WriteWithLibavformat(tail, ContainerKind::Ts, o, frames, step, frames.size(), base);
+    if (ok) {
+        std::ifstream in(tail, std::ios::binary);
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << in.rdbuf();
+        ok = bool(out);
+    }
+    std::remove(tail.c_str());
     return ok;
 }
 
@@ -209,7 +237,10 @@ bool MakeContainerSample(const std::string& path, ContainerKind kind, const Cont
     const auto frames = EncodeFrames(o);
     if (frames.empty()) return false;
     if (kind == ContainerKind::Ps) return WriteProgramStream(path, o, frames);
-    return WriteWithLibavformat(path, kind, o, frames);
+    const auto& shift = o.stampShift;
+    if (kind == ContainerKind::Ts && shift.from >= 0 && shift.ms < 0 && !shift.alone)
+        return WriteTsSetBack(path, o, frames);
+    return WriteWithLibavformat(path, kind, o, frames, 0, frames.size(), o.clockStartMs * o.fps / 1000);
 }
 
 }  // namespace PLAY_MODULE_TEST

@@ -41,6 +41,9 @@ struct ContainerSampleOptions {
         std::int64_t ms = 0;
         bool alone = false;
     } stampShift;
+    // Where the stamps' clock stands at the first frame, past the writer's
+    // own start (near MPEG's wrap at 2^33 / 90 kHz, the stamps pass it).
+    std::int64_t clockStartMs = 0;
 };
 
 // Writes the test pattern, coded by our encoder, into an ".avi", ".mp4",
