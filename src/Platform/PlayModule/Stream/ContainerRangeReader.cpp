@@ -7,6 +7,7 @@
 #include "Platform/PlayModule/Format/KvxVideoFrame.h"
 #include "Platform/PlayModule/Source/AnnexB.h"
 #include "Platform/PlayModule/Source/AnnexBFilter.h"
+#include "Platform/PlayModule/Source/ContainerPictureWalk.h"
 #include "Platform/PlayModule/Source/ContainerTimes.h"
 #include "Platform/PlayModule/Source/LeadingPictures.h"
 #include "Platform/PlayModule/Source/LocalMediaInput.h"
@@ -115,7 +116,13 @@ bool CContainerRangeReader::Open(const std::string& path, std::uint64_t start, s
     m_parameterSets = HeaderParameterSets(parameters);
     const std::int64_t creation = ContainerCreationTimeMs(*m_format, m_video);
     m_baseMs = creation >= 0 ? creation : fileStartMs;
-    m_videoStartMs = av_rescale_q(VideoStartPts(*video), video->time_base, {1, 1000});
+    m_videoStartPts = VideoStartPts(*video);
+    m_videoStartMs = av_rescale_q(m_videoStartPts, video->time_base, {1, 1000});
+    // As the play module counts: from the earliest picture where the clock was
+    // set back (the creation time is the first picture's).
+    const std::int64_t setBackMs = SetBackMs(path);
+    m_videoStartMs += setBackMs;
+    m_baseMs += creation >= 0 ? setBackMs : 0;
     m_audio = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_video, nullptr, 0);
     SetAudioFormat();
     return m_ended || SeekToStart();
@@ -159,6 +166,22 @@ bool CContainerRangeReader::SeekToStart()
     return av_seek_frame(m_format, -1, std::int64_t(m_start), AVSEEK_FLAG_BYTE) >= 0;
 }
 
+// How far the earliest picture lies before the first one (0 unless the
+// clock was set back), by the play module's walk.
+std::int64_t CContainerRangeReader::SetBackMs(const std::string& path) const
+{
+    if (m_format->streams[m_video]->pts_wrap_bits >= 63)
+        return 0;
+    const auto walk = CContainerPictureWalk::Walk(path, m_video, [this](AVPacket& packet) -> std::optional<std::int64_t> {
+        if (PtsIsDamaged(packet, m_format->streams[m_video]->time_base))
+            packet.pts = AV_NOPTS_VALUE;
+        if (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE)
+            return std::nullopt;
+        return TimeOf(packet) - m_baseMs;
+    });
+    return walk ? walk->EarliestMs() : 0;
+}
+
 // A stamp so damaged that the sum overflows counts as the recording's start.
 std::int64_t CContainerRangeReader::TimeOf(const AVPacket& packet) const
 {
@@ -169,7 +192,11 @@ std::int64_t CContainerRangeReader::StampTime(std::int64_t stamp, int stream) co
 {
     if (stamp == AV_NOPTS_VALUE)
         return m_baseMs;
-    const AVRational base = m_format->streams[stream]->time_base;
+    const AVStream& own = *m_format->streams[stream];
+    const AVRational base = own.time_base;
+    // Stamps of a clock that wraps are read as the play module reads them.
+    const std::int64_t near = av_rescale_q(m_videoStartPts, m_format->streams[m_video]->time_base, base);
+    stamp = NearestStamp(stamp, near, own.pts_wrap_bits);
     std::int64_t offset = 0;
     std::int64_t time = 0;
     if (__builtin_sub_overflow(av_rescale_q(stamp, base, {1, 1000}), m_videoStartMs, &offset) ||

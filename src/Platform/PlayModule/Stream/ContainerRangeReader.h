@@ -55,6 +55,7 @@ private:
     bool ReadPacket();
     void AddVideo(AVPacket& packet, std::int64_t timeMs);
     void AddAudio(const AVPacket& packet, std::int64_t timeMs);
+    std::int64_t SetBackMs(const std::string& path) const;
     std::int64_t TimeOf(const AVPacket& packet) const;
     std::int64_t StampTime(std::int64_t stamp, int stream) const;
     std::int64_t VideoTimeOf(const AVPacket& packet);
@@ -68,6 +69,7 @@ private:
     kvx::VideoCodec m_codec = kvx::VideoCodec::H264;
     std::uint32_t m_frameRateMilli = 25000;
     std::int64_t m_baseMs = 0;  // wall-clock time of the video's first time
+    std::int64_t m_videoStartPts = 0;  // in the video's time base
     std::int64_t m_videoStartMs = 0;
     std::int64_t m_lastVideoMs = INT64_MIN;  // time of the last video packet read
     std::int64_t m_reorderMs = INT64_MIN;    // presentation less decoding time; MIN: not known yet
