@@ -296,7 +296,8 @@ void CExportViewPlayLogic::Task_RunLookups()
 }
 
 // A lookup is answered by its recording's pictures (a ".kvx" cheap to walk
-// whose pictures do not rise in time), by its footer, by the open recording,
+// whose pictures do not rise in time, or a longer one walked whole: see
+// KvxSpanBytes), by its footer, by the open recording,
 // or by opening it when fewer than kLookupOpens are open for lookups; else it
 // waits for one of them to close.
 void CExportViewPlayLogic::Take(Lookup lookup)

@@ -79,7 +79,7 @@ bool CKvxIndexScanner::WalkPictures(const std::string& path, CRecordingPictures&
     out = CRecordingPictures();
     for (const Picture& picture : whole.pictures) out.Add(picture.timeMs, picture.position, picture.key);
     out.Finish();
-    out.SetRecordsEnd(scanner.m_end);
+    out.SetRecordsEnd(whole.recordsEnd);
     return !out.Empty();
 }
 
@@ -91,6 +91,20 @@ void CKvxIndexScanner::JudgeKeyTimes(const std::vector<Picture>& pictures,
     model.Finish();
     for (CKeyFrameIndex::Entry& entry : entries)
         if (const auto* key = model.AtPosition(entry.position)) entry.timeMs = key->timeMs;
+}
+
+CKvxIndexScanner::FooterOrder CKvxIndexScanner::FooterKeyFrameOrder(const std::string& path)
+{
+    std::uint64_t size = 0;
+    const int fd = OpenForHeaders(path, size);
+    if (fd < 0) return FooterOrder::NoFooter;
+    const auto footer = CKvxIndexFooter::ReadFrom(fd, size);
+    ::close(fd);
+    if (!footer || CKvxIndexFooter::MaySpanRecordsEnd(*footer)) return FooterOrder::NoFooter;
+    const auto wentBack = [](const auto& a, const auto& b) { return b.timeMs < a.timeMs; };
+    const auto& keys = footer->keyFrames;
+    return std::adjacent_find(keys.begin(), keys.end(), wentBack) == keys.end() ? FooterOrder::Rising
+                                                                                 : FooterOrder::NotRising;
 }
 
 bool CKvxIndexScanner::Index(const std::string& path, CKeyFrameIndex& out, const std::atomic<bool>* cancel)
@@ -454,9 +468,7 @@ bool CKvxIndexScanner::Walk(std::uint64_t pos, std::uint64_t stop, Slice& out,
     std::uint64_t lastEnd = pos;
     for (std::uint64_t records = 1; pos < m_end && pos < stop; ++records) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return false;
-        // A bounded walk leaves damage (a search past it) to the full scan.
-        if (m_recordLimit && (PastRecordLimit(records, from, pos) || !HeaderAt(pos, header) ||
-                              header.payloadSize > m_end - pos - kvx::kHeaderSize))
+        if (m_recordLimit && PastRecordLimit(records, from, pos))
             return false;
         const auto next = NextRecord(pos, lastEnd, header);
         if (!next) {
@@ -476,6 +488,7 @@ bool CKvxIndexScanner::Walk(std::uint64_t pos, std::uint64_t stop, Slice& out,
     }
     out.exitPos = pos;
     out.exitClean = pos == lastEnd || pos >= m_end;
+    out.recordsEnd = lastEnd;
     return true;
 }
 

@@ -36,12 +36,17 @@ public:
     // of its record headers; false when cancelled or nothing was read, and
     // with cheapOnly, for a file of more than kCheapWalkRecords records, or
     // whose first 64 records' bytes bear out twice as many (then read header
-    // by header, no more than each header).
+    // by header, no more than each header, and bytes that are no record
+    // searched as the reader searches them).
     // recordsEnd (0: unknown) bounds the walk where a reader found the records end.
     static bool WalkPictures(const std::string& path, CRecordingPictures& out,
                              const std::atomic<bool>* cancel = nullptr, bool cheapOnly = false,
                              std::uint64_t recordsEnd = 0);
     static constexpr std::uint64_t kCheapWalkRecords = 4096;
+    // Whether a footer that holds names key frames whose times rise in file
+    // order (read from the footer alone).
+    enum class FooterOrder { NoFooter, Rising, NotRising };
+    static FooterOrder FooterKeyFrameOrder(const std::string& path);
     // The index the footer names, when it holds, without walking the file;
     // recordsEnd: where the records end (the footer's table). A set stop
     // flag ends the footer's checks early (false).
@@ -99,6 +104,7 @@ private:
         std::uint64_t firstPos = 0;  // first sound header of the slice
         std::uint64_t exitPos = 0;   // where its chain left the slice
         bool exitClean = false;      // right after a record it took, or at the end
+        std::uint64_t recordsEnd = 0;  // where the last record it took ends
     };
 
     explicit CKvxIndexScanner(int fd, std::uint64_t size) : m_fd(fd), m_size(size), m_end(size) {}

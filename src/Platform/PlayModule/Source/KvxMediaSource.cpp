@@ -89,9 +89,11 @@ bool CKvxMediaSource::Open(const std::string& path)
     if (!ReadHead())
         return false;
     ReadEndTime();
+    // A picture read before the first key frame's time: the clock stepped back.
+    const bool stepBackSeen = m_earliestAbsMs < m_startAbsMs;
     // The length covers every picture, also those of a clock set back.
     m_startAbsMs = std::min(m_startAbsMs, m_earliestAbsMs);
-    ReadPictures();
+    ReadPictures(stepBackSeen);
     if (!m_audio && m_endHasSound)
         ReadLateSoundFacts();
     m_reader.SetReadLimit(CKvxFileReader::kNoLimit);
@@ -129,11 +131,12 @@ bool CKvxMediaSource::ReadHead()
     return m_video != nullptr;
 }
 
-// Where the file is cheap to walk, its pictures give its span: earliest to
-// latest, wherever they lie in the file, damaged stamps left out.
-void CKvxMediaSource::ReadPictures()
+// Where the file is cheap to walk, or its times may not rise, its pictures
+// give its span: earliest to latest, wherever they lie in the file, damaged
+// stamps left out.
+void CKvxMediaSource::ReadPictures(bool stepBackSeen)
 {
-    auto pictures = CRecordingPictures::Read(m_path, nullptr, true, m_reader.RecordsEnd());
+    auto pictures = CRecordingPictures::ReadByTimes(m_path, nullptr, m_reader.RecordsEnd(), stepBackSeen);
     if (!pictures)
         return;
     m_startAbsMs = pictures->EarliestMs();

@@ -46,7 +46,7 @@ public:
 private:
     bool ReadHead();
     void ReadLateSoundFacts();
-    void ReadPictures();
+    void ReadPictures(bool stepBackSeen);
     bool HeadKnown(const KvxRecordHeader& last) const;
     void ReadEndTime();
     void ReadEndTimeBefore(std::uint64_t end);

@@ -41,7 +41,8 @@ std::optional<ByteRanges> KvxSpanBytes(const std::string& path, std::int64_t sta
         return std::nullopt;
     if (const auto whole = footer ? WholeByFooter(path, startMs, endMs, stop) : std::nullopt)
         return whole;
-    if (const auto pictures = CRecordingPictures::Read(path, stop, true); pictures && !pictures->TimesRise())
+    const auto pictures = CRecordingPictures::ReadByTimes(path, stop, 0, true);
+    if (pictures && (pictures->WalkedWhole() || !pictures->TimesRise()))
         return pictures->GroupsIn(startMs, endMs);
     if (!footer || (stop && stop->load()))
         return std::nullopt;

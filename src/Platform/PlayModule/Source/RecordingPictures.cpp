@@ -66,6 +66,24 @@ std::optional<CRecordingPictures> CRecordingPictures::Read(const std::string& pa
     return pictures;
 }
 
+std::optional<CRecordingPictures> CRecordingPictures::ReadByTimes(const std::string& path,
+                                                                  const std::atomic<bool>* cancel,
+                                                                  std::uint64_t recordsEnd, bool stepBackSeen)
+{
+    if (auto cheap = Read(path, cancel, true, recordsEnd))
+        return cheap;
+    if (cancel && cancel->load())
+        return std::nullopt;
+    using Order = CKvxIndexScanner::FooterOrder;
+    const Order order = CKvxIndexScanner::FooterKeyFrameOrder(path);
+    if (order == Order::Rising || (order == Order::NoFooter && !stepBackSeen))
+        return std::nullopt;
+    auto whole = Read(path, cancel, false, recordsEnd);
+    if (whole)
+        whole->m_walkedWhole = true;
+    return whole;
+}
+
 const CRecordingPictures::Picture* CRecordingPictures::ShownAt(std::int64_t timeMs) const
 {
     const Picture* found = nullptr;

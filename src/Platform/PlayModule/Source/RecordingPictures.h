@@ -48,6 +48,15 @@ public:
     static std::optional<CRecordingPictures> Read(const std::string& path,
                                                   const std::atomic<bool>* cancel = nullptr,
                                                   bool cheapOnly = false, std::uint64_t recordsEnd = 0);
+    // The pictures where a road tells them by their times: a file cheap to
+    // walk read so; a longer one walked whole (WalkedWhole) unless its times
+    // are taken to rise: a footer that holds names key frames rising in
+    // time, or it has none and stepBackSeen is false. Nothing then, or when
+    // cancelled: its key frames answer.
+    static std::optional<CRecordingPictures> ReadByTimes(const std::string& path, const std::atomic<bool>* cancel,
+                                                         std::uint64_t recordsEnd, bool stepBackSeen);
+    // Read by a walk of a file too long to walk cheaply.
+    bool WalkedWhole() const { return m_walkedWhole; }
 
     const std::vector<Picture>& InFileOrder() const { return m_pictures; }
     bool Empty() const { return !m_earliest; }
@@ -81,6 +90,7 @@ private:
     std::optional<std::int64_t> m_earliest;
     std::optional<std::int64_t> m_latest;
     std::uint64_t m_recordsEnd = 0;
+    bool m_walkedWhole = false;
 };
 
 }  // namespace PLAY_MODULE
