@@ -188,7 +188,7 @@ bool CGroupPlay::Step(bool forward)
     for (CPlayModule* member : members)
         if (CPlayEngine* engine = member->Engine()) {
             if (moment && !engine->Runs().Empty())
-                StepTo(*engine, *moment, forward);
+                StepTo(*engine, *moment);
             else
                 engine->Step(forward);
         }
@@ -227,20 +227,13 @@ std::vector<std::int64_t> CGroupPlay::PicturesNextTo(const std::vector<CPlayModu
     return times;
 }
 
-// A member in time order whose picture of the moment is the next one steps
-// to it; else it goes there by a seek.
-void CGroupPlay::StepTo(CPlayEngine& engine, std::int64_t groupMs, bool forward)
+// A member whose picture of the moment is not the one it shows goes to it
+// by an exact seek, whatever its decoder holds ahead.
+void CGroupPlay::StepTo(CPlayEngine& engine, std::int64_t groupMs)
 {
-    const CRunSchedule& runs = engine.Runs();
     const std::int64_t momentMs = groupMs - engine.FileStartAbsMs();
-    const std::int64_t targetMs = runs.PictureAt(momentMs, false);
-    const std::int64_t shownMs = engine.ShownPictureMs();
-    if (targetMs == shownMs)
+    if (engine.Runs().PictureAt(momentMs, false) == engine.ShownPictureMs())
         return;
-    if (!runs.Active() && runs.PictureNextTo(shownMs, !forward) == targetMs) {
-        engine.Step(forward);
-        return;
-    }
     engine.Pause();
     engine.Seek(momentMs, true);
 }

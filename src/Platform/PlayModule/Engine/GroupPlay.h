@@ -51,7 +51,7 @@ private:
     std::optional<std::int64_t> NextMoment(const std::vector<CPlayModule*>& members, bool forward) const;
     static std::vector<std::int64_t> PicturesNextTo(const std::vector<CPlayModule*>& members, std::int64_t groupMs,
                                                     bool backward);
-    static void StepTo(CPlayEngine& engine, std::int64_t groupMs, bool forward);
+    static void StepTo(CPlayEngine& engine, std::int64_t groupMs);
     void KeepClockWithinMembers();
     void AlignClockToFirst();
 
