@@ -79,10 +79,12 @@ TEST(SetBackLengths, EverySpanAndTheOpenGoByTheRecordedTimes)
         std::set<std::int64_t> seconds;  // holding pictures: every ninth is exported
         for (const auto& record : records) seconds.insert(record.header.timeMs / 1000 * 1000);
         std::size_t n = 0;
-        for (const std::int64_t second : seconds)
-            if (n++ % 9 == 0)
+        for (const std::int64_t second : seconds) {
+            if (n++ % 9 == 0) {
                 EXPECT_EQ(GroupsRecordedIn(records, second, second + 999), KvxSpanBytes(path, second, second + 999))
                     << second;
+            }
+        }
         CKvxMediaSource source(nullptr);
         ASSERT_TRUE(source.Open(path));
         ASSERT_EQ(c.openSees, source.Pictures() != nullptr);
