@@ -54,6 +54,10 @@ public:
     }
     bool Quitting() const override { return false; }
     int KeepsEvery() const override { return decoded > keepsEveryFrom ? keepsEvery : 1; }
+    bool ShownAtSpeed(const AVFrame& frame, int keepEvery) const override
+    {
+        return CLatePictures::KeptAtSpeed(frame.key_frame != 0, FrameTimeMs(frame), kFrameMs, keepEvery);
+    }
     FramePlace ShownPlace() const override { return {-1, 0, shownMs}; }
     bool AheadInterrupted() override
     {

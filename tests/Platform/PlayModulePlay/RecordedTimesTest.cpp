@@ -2,6 +2,7 @@
 #include "RecordingListener.h"
 #include "TestClocks.h"
 
+#include "Platform/PlayModule/Engine/LatePictures.h"
 #include "Platform/PlayModule/PlayModule.h"
 #include "Platform/PlayModule/Support/SampleFolder.h"
 
@@ -417,27 +418,34 @@ std::vector<OrderCase> Cases()
     return cases;
 }
 
+// The case's recording, each picture at the time its clock gave it.
+std::string WriteOrderCase(CSampleFolder& folder, const OrderCase& c)
+{
+    KVX_WRITER::SyntheticOptions options;
+    options.startUtcMs = kStartMs;
+    options.seconds = c.seconds;
+    options.width = 160;
+    options.height = 120;
+    options.fps = c.fps;
+    options.bitrateKbps = 128;
+    std::vector<std::uint8_t> bytes;
+    int picture = 0;
+    for (KvxRecord record : PLAY_MODULE_TEST::ReadAllRecords(folder.MakeKvx(options, false))) {
+        const bool video = record.header.kind == kvx::RecordKind::Video;
+        record.header.timeMs = c.retime(record.header.timeMs, video ? picture++ : -1);
+        PLAY_MODULE_TEST::AppendRecord(bytes, record);
+    }
+    const std::string path = folder.File(c.name + ".kvx");
+    return PLAY_MODULE_TEST::WriteFileBytes(path, bytes) ? path : std::string();
+}
+
 class ReverseOrder : public ::testing::TestWithParam<OrderCase> {
 protected:
     void SetUp() override
     {
         CPlayModule::SetRenderType(PM_RENDER_QT);
-        KVX_WRITER::SyntheticOptions options;
-        options.startUtcMs = kStartMs;
-        options.seconds = GetParam().seconds;
-        options.width = 160;
-        options.height = 120;
-        options.fps = GetParam().fps;
-        options.bitrateKbps = 128;
-        std::vector<std::uint8_t> bytes;
-        int picture = 0;
-        for (KvxRecord record : PLAY_MODULE_TEST::ReadAllRecords(m_folder.MakeKvx(options, false))) {
-            const bool video = record.header.kind == kvx::RecordKind::Video;
-            record.header.timeMs = GetParam().retime(record.header.timeMs, video ? picture++ : -1);
-            PLAY_MODULE_TEST::AppendRecord(bytes, record);
-        }
-        path = m_folder.File("order.kvx");
-        ASSERT_TRUE(PLAY_MODULE_TEST::WriteFileBytes(path, bytes));
+        path = WriteOrderCase(m_folder, GetParam());
+        ASSERT_FALSE(path.empty());
     }
 
     std::unique_ptr<CPlayModule> Open(RecordingListener& listener) { return OpenRushing(path, listener); }
@@ -469,6 +477,43 @@ TEST_P(ReverseOrder, BackwardShowsForwardsPicturesReversed)
     ASSERT_TRUE(listener.WaitForEnd(2));
     const std::vector<std::int64_t> expected(forward.rbegin() + 1, forward.rend());
     EXPECT_EQ(expected, listener.FrameTimes());
+}
+
+// Faster than 1X, forward shows every picture its speed keeps, whatever
+// the order of their recorded times: a step back is no lateness.
+TEST(FastForward, ShowsThePicturesItsSpeedKeepsAcrossAClockSetBack)
+{
+    CPlayModule::SetRenderType(PM_RENDER_QT);
+    CSampleFolder folder;
+    for (const OrderCase& c : Cases()) {
+        if (c.name != "Back2500msAt5s" && c.name != "Back60sAt5s" && c.name != "GroupsSwapped")
+            continue;
+        const std::string path = WriteOrderCase(folder, c);
+        RecordingListener listener;
+        {
+            auto module = OpenRushing(path, listener);
+            ASSERT_TRUE(module) << c.name;
+            ASSERT_EQ(1, module->Play(nullptr));
+            ASSERT_TRUE(listener.WaitForEnd()) << c.name;
+        }
+        std::vector<std::int64_t> kept;
+        for (const auto& frame : listener.Frames())
+            if (CLatePictures::KeptAtSpeed(frame.key != 0, frame.stampMs, 1000 / c.fps, 4))
+                kept.push_back(frame.stampMs);
+
+        RecordingListener fast;
+        CPlayModule module(&fast);
+        module.SetTimeSource(std::make_shared<InchingTimeSource>());
+        ASSERT_EQ(1, module.Open(path.c_str()));
+        ASSERT_EQ(1, module.SetSpeed(4.0f));
+        ASSERT_EQ(1, module.Play(nullptr));
+        ASSERT_TRUE(fast.WaitForEnd(1, std::chrono::seconds(120))) << c.name;
+        std::set<std::int64_t> shown;
+        for (const auto& frame : fast.Frames())
+            shown.insert(frame.stampMs);
+        const auto missing = std::count_if(kept.begin(), kept.end(), [&](std::int64_t t) { return !shown.count(t); });
+        EXPECT_EQ(0, missing) << c.name << ": of " << kept.size();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoo, ReverseOrder, ::testing::ValuesIn(Cases()),

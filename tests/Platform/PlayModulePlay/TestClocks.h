@@ -15,6 +15,16 @@ private:
     mutable std::atomic<std::int64_t> m_now{0};
 };
 
+// Every reading is a millisecond later: a frame is never found late by
+// the amounts that pass frames over, however slow the machine.
+class InchingTimeSource : public PLAY_MODULE::ITimeSource {
+public:
+    std::int64_t NowUs() const override { return m_now += 1'000; }
+
+private:
+    mutable std::atomic<std::int64_t> m_now{0};
+};
+
 // Stands still until the test moves it.
 class ManualTimeSource : public PLAY_MODULE::ITimeSource {
 public:

@@ -492,6 +492,8 @@ void CPlayEngine::PlayForwardOnce()
         return;
     }
     const std::int64_t timeMs = FrameTimeMs(*frame);
+    // A break in the recorded times moves the clock before lateness is judged.
+    m_follower.PassOverBreak(timeMs, m_currentMs);
     if (PassesOverAtSpeed(*frame, timeMs)) {
         // Still timed: lagging far, the decoding skips to the next key frame.
         ShouldDropLate(timeMs, false);
@@ -499,7 +501,6 @@ void CPlayEngine::PlayForwardOnce()
         NoteShownPlace(*frame, timeMs);
         return;
     }
-    m_follower.PassOverBreak(timeMs, m_currentMs);
     bool atOnce = false;
     if (!WaitForFrame(*frame, timeMs, atOnce)) {
         m_feed.Hold(std::move(frame));
@@ -967,6 +968,12 @@ void CPlayEngine::RestartForwardAfterReverse()
 int CPlayEngine::KeepsEvery() const
 {
     return m_keepsEveryAtSpeed ? std::max(1, int(Speed())) : 1;
+}
+
+bool CPlayEngine::ShownAtSpeed(const AVFrame& frame, int keepEvery) const
+{
+    return CLatePictures::KeptAtSpeed(frame.key_frame != 0, FrameTimeMs(frame), m_feed.FrameDurationMs(frame),
+                                      keepEvery);
 }
 
 bool CPlayEngine::AheadInterrupted()

@@ -191,6 +191,7 @@ private:
     FramePlace ShownPlace() const override;
     bool AheadInterrupted() override;
     int KeepsEvery() const override;
+    bool ShownAtSpeed(const AVFrame& frame, int keepEvery) const override;
     void PresentFrame(const AVFrame& frame) override;
     void ShowPicture(const PlanarPicture& picture) override;
     void ReachedEnd() override;

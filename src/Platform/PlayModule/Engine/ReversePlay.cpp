@@ -1,7 +1,5 @@
 #include "Platform/PlayModule/Engine/ReversePlay.h"
 
-#include "Platform/PlayModule/Engine/LatePictures.h"
-
 #include <algorithm>
 
 extern "C" {
@@ -491,7 +489,7 @@ bool CReversePlay::ToShow(const AVFrame& frame, const FramePlace& end)
     const bool turnedHere = m_endsAtShown && !m_readingAhead && m_handedOut != end;
     if (turnedHere && beforeEndMs > 0 && beforeEndMs <= m_frameSpacingMs)
         return true;
-    return CLatePictures::KeptAtSpeed(frame.key_frame != 0, timeMs, m_frameSpacingMs, keepEvery);
+    return m_host.ShownAtSpeed(frame, keepEvery);
 }
 
 // The frames from the block's first one up to (not at) end: in end's own

@@ -35,6 +35,8 @@ public:
     // playing back faster than normal speed, the speed at this moment, so
     // that a speed set while a group decodes applies to its frames to come.
     virtual int KeepsEvery() const = 0;
+    // Whether play at keepEvery shows the frame, in either direction.
+    virtual bool ShownAtSpeed(const AVFrame& frame, int keepEvery) const = 0;
 
 protected:
     ~IReversePlayHost() = default;
