@@ -43,7 +43,10 @@ CPlayEngine::CPlayEngine(CPlayModule* owner, IPlayModuleListener* listener)
     : m_owner(owner), m_listener(listener), m_handOut(owner, listener), m_reverse(*this),
       m_stepper(*this, m_reverse), m_settle(*this, m_reverse),
       m_ahead(*this, m_reverse, m_spans, g_enginesMade++ % kAheadStaggerSteps), m_turns(*this, m_reverse),
-      m_feed(*this, m_spans), m_follower(*this), m_late(m_pacer, m_spans), m_clocks(this)
+      m_feed(*this, m_spans), m_follower(*this), m_late(m_pacer, m_spans),
+      m_playForward(*this, {m_turns, m_feed, m_presenter, m_follower, m_late}),
+      m_playBackward(*this, {m_turns, m_feed, m_reverse, m_presenter, m_spans, m_ahead, m_follower, m_late}),
+      m_clocks(this)
 {
 }
 
@@ -355,11 +358,11 @@ void CPlayEngine::Run()
         }
         m_steppingBack = false;
         if (m_backward) {
-            PlayBackwardOnce();
+            m_playBackward.PlayOnce();
             m_reverseBytes = m_reverse.HeldBytes();
         } else {
             ReleaseReverse();
-            PlayForwardOnce();
+            m_playForward.PlayOnce();
         }
     }
 }
@@ -416,8 +419,7 @@ void CPlayEngine::Execute(const Command& command)
     m_feed.StopReplay();
     m_reverse.SetKeysOnly(false);
     m_reverse.SetMayReduce(false);
-    m_keepsEveryAtSpeed = false;
-    m_caughtUp = false;
+    m_playBackward.Reset();
     if (command.kind == Command::ShowWhole) {
         m_shownReduced = false;
         m_settle.ShowWhole(m_presentedMs);
@@ -476,151 +478,6 @@ void CPlayEngine::FinishCommand(const Command& command)
         m_clocks.Clock().Set(m_currentMs);
     m_commandsDone = std::max(m_commandsDone, command.number);
     m_done.notify_all();
-}
-
-void CPlayEngine::PlayForwardOnce()
-{
-    m_turns.NoteForwardTakeOver(m_presentedMs != INT64_MIN, m_currentMs, m_durationMs);
-    if (m_turns.PutsOffForwardPreroll(m_presentedMs == INT64_MIN && m_feed.Empty()))
-        return;
-    m_feed.DecodeAgainWhatStandingPassedOver(m_presentedMs);
-    AVFramePtr frame = NextFrame();
-    if (KeepsToRuns(frame ? std::optional(PlaceOfFrame(*frame, FrameTimeMs(*frame))) : std::nullopt))
-        return;
-    if (!frame) {
-        ReachedEndPlaying(false);
-        return;
-    }
-    const std::int64_t timeMs = FrameTimeMs(*frame);
-    // A break in the recorded times moves the clock before lateness is judged.
-    m_follower.PassOverBreak(timeMs, m_currentMs);
-    if (PassesOverAtSpeed(*frame, timeMs)) {
-        // Still timed: lagging far, the decoding skips to the next key frame.
-        ShouldDropLate(timeMs, false);
-        m_currentMs = timeMs;
-        NoteShownPlace(*frame, timeMs);
-        return;
-    }
-    bool atOnce = false;
-    if (!WaitForFrame(*frame, timeMs, atOnce)) {
-        m_feed.Hold(std::move(frame));
-        return;
-    }
-    if (CatchUpWithGroup(timeMs))
-        return;
-    if (ShouldDropLate(timeMs, frame->key_frame != 0)) {
-        NoteShownPlace(*frame, timeMs);
-        return;
-    }
-    PresentFrame(*frame);
-    m_feed.NoteShown(atOnce, m_currentMs);
-}
-
-// A frame not due yet is made into a picture while it waits; standing (a
-// file readied for its window), the frames after it are decoded too. False
-// when the wait was left; atOnce: due without any wait.
-bool CPlayEngine::WaitForFrame(const AVFrame& frame, std::int64_t timeMs, bool& atOnce)
-{
-    const bool waits = !m_follower.DueNow(timeMs);
-    if (waits) {
-        m_presenter.Prepare(frame, timeMs);
-        if (ClockStands()) {
-            m_presenter.MakeRoom(m_width, m_height);
-            m_feed.DecodeAheadWhileStanding(m_presentedMs != INT64_MIN);
-        }
-    }
-    bool dueAtOnce = false;
-    const bool due = m_follower.WaitUntilDue(timeMs, false, m_presentedMs == INT64_MIN, &dueAtOnce);
-    atOnce = dueAtOnce && !waits;
-    return due;
-}
-
-void CPlayEngine::PlayBackwardOnce()
-{
-    if (PutsOffBackward())
-        return;
-    if (m_ahead.WantedNow(m_caughtUp)) {
-        m_ahead.DecodeWhilePlaying();
-        return;
-    }
-    const PlanarPicture* picture = nullptr;
-    if (!DecodePictureBack(picture))
-        return;
-    if (KeepsToRuns(picture ? std::optional(FramePlace{picture->groupPos, picture->number, picture->timeMs})
-                            : std::nullopt))
-        return;
-    if (!picture) {
-        ReachedEndPlaying(true);
-        return;
-    }
-    ShowPictureBack(*picture);
-}
-
-// Notes the turn and the take-over; a file readied backward may put its
-// decoding off meanwhile.
-bool CPlayEngine::PutsOffBackward()
-{
-    m_turns.NoteStandingBackward();
-    m_feed.StopReplay();
-    m_reverse.SetMayReduce(true);
-    m_keepsEveryAtSpeed = true;
-    m_reverse.SetPlayingBack(!ClockStands());
-    if (m_turns.PutsOffPreroll())
-        return true;
-    // Put off too: room made while windows turn is taken from their first pictures back.
-    if (ClockStands())
-        m_presenter.MakeRoom(m_width, m_height);
-    // Turned fast, the first picture back is the key frame before: whole
-    // groups wait until their pace is known. A file readied where whole
-    // groups fell behind stands on its last key frame alone.
-    if (m_reverse.BlocksDecoded() == 0)
-        m_reverse.SetKeysOnly(ClockStands() ? GroupsOutpaced() : m_spans.KeyFramesComeOften(Speed()));
-    m_turns.NoteTurn(m_currentMs);
-    m_turns.NoteTakeOver(m_currentMs);
-    return false;
-}
-
-// The picture before the shown one (null at the file's start), the clock
-// held at a turn while it is decoded; false while the hold stands on for
-// the decoding ahead.
-bool CPlayEngine::DecodePictureBack(const PlanarPicture*& picture)
-{
-    const std::int64_t startUs = ClockWallUs();
-    const std::uint64_t blocks = m_reverse.BlocksDecoded();
-    HoldClockForTurn(m_reverse.DecodesForPreviousPicture());
-    picture = m_reverse.PreviousPicture();
-    if (m_reverse.BlocksDecoded() != blocks && !m_reverse.KeysOnly())
-        m_ahead.TimeBlockDecoding(startUs, true);
-    if (m_ahead.KeepsTurnHold(picture, m_caughtUp))
-        return false;
-    ReleaseTurnHold();
-    return true;
-}
-
-void CPlayEngine::ShowPictureBack(const PlanarPicture& picture)
-{
-    m_follower.PassOverBreak(picture.timeMs, m_currentMs);
-    if (!m_follower.WaitUntilDue(picture.timeMs, true, false))
-        return;
-    // The picture of the moment a catch-up went to is shown however late:
-    // decoding its group took the time it is late by.
-    const bool caughtUp = std::exchange(m_caughtUp, false);
-    if (!caughtUp && CatchUpWithGroup(picture.timeMs))
-        return;
-    // Falling behind at high speed, or decoding whole groups slower than
-    // they play: show key frames only, decoding no more.
-    m_reverse.SetKeysOnly(m_follower.IsLate(picture.timeMs) || GroupsOutpaced());
-    if (!caughtUp && PassesOverLate(picture)) {
-        m_currentMs = picture.timeMs;
-        NoteShownPlace(picture.groupPos, picture.number);
-        return;
-    }
-    ShowPicture(picture);
-}
-
-bool CPlayEngine::PassesOverLate(const PlanarPicture& picture) const
-{
-    return m_late.PassesOverBackward(picture, m_reverse.KeysOnly(), [&] { return m_follower.Lateness(picture.timeMs); });
 }
 
 bool CPlayEngine::GroupsOutpaced() const
@@ -796,23 +653,7 @@ bool CPlayEngine::CatchUpWithGroup(std::int64_t timeMs)
     // (from the kept block when it holds that moment).
     m_currentMs = targetMs + std::int64_t(1000.0 / m_frameRate);
     NoteShownPlace(-1, 0);
-    m_caughtUp = true;
-    return true;
-}
-
-bool CPlayEngine::PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const
-{
-    return m_late.PassesOverAtSpeed(frame.key_frame != 0, timeMs, m_feed.FrameDurationMs(frame), Speed());
-}
-
-bool CPlayEngine::ShouldDropLate(std::int64_t timeMs, bool key)
-{
-    const CLatePictures::Drop drop = m_late.DropsForward(timeMs, key, m_follower.Lateness(timeMs));
-    if (drop == CLatePictures::Drop::None)
-        return false;
-    if (drop == CLatePictures::Drop::UpToKeyFrame)
-        m_feed.CatchUpToKeyFrame();
-    m_currentMs = timeMs;
+    m_playBackward.NoteCaughtUp();
     return true;
 }
 
@@ -967,7 +808,7 @@ void CPlayEngine::RestartForwardAfterReverse()
 
 int CPlayEngine::KeepsEvery() const
 {
-    return m_keepsEveryAtSpeed ? std::max(1, int(Speed())) : 1;
+    return m_playBackward.KeepsEveryAtSpeed() ? std::max(1, int(Speed())) : 1;
 }
 
 bool CPlayEngine::ShownAtSpeed(const AVFrame& frame, int keepEvery) const

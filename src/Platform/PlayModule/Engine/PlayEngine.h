@@ -15,7 +15,9 @@
 #include "Platform/PlayModule/Source/MediaSource.h"
 #include "Platform/PlayModule/Source/SharedKeyFrameIndex.h"
 #include "Platform/PlayModule/Output/PlanarPicture.h"
+#include "Platform/PlayModule/Engine/PlayBackward.h"
 #include "Platform/PlayModule/Engine/PlayClock.h"
+#include "Platform/PlayModule/Engine/PlayForward.h"
 #include "Platform/PlayModule/Engine/PlayWaits.h"
 #include "Platform/PlayModule/Engine/ReverseAhead.h"
 #include "Platform/PlayModule/Engine/ReversePlay.h"
@@ -48,7 +50,9 @@ class CPlayEngine final : private IReversePlayHost,
                           private ITurnNotesHost,
                           private IReverseAheadHost,
                           private IClockFollowerHost,
-                          private IFrameFeedHost {
+                          private IFrameFeedHost,
+                          private IPlayForwardHost,
+                          private IPlayBackwardHost {
 public:
     CPlayEngine(CPlayModule* owner, IPlayModuleListener* listener);
     ~CPlayEngine();
@@ -100,7 +104,7 @@ public:
     void SetAudioSink(std::function<void(const AVFrame&)> sink);
 
     // Facts, readable from any thread (also inside callbacks).
-    std::int64_t CurrentTimeMs() const { return m_currentMs.load(); }
+    std::int64_t CurrentTimeMs() const override { return m_currentMs.load(); }
     // The order of its pictures' times (fixed once started), and the file
     // time of the picture it shows (before any, the first in file order).
     const CRunSchedule& Runs() const { return m_runs; }
@@ -110,10 +114,10 @@ public:
     }
     std::int64_t FileStartAbsMs() const { return m_startAbsMs.load(); }
     void SetFileStartAbsMs(std::int64_t ms) { m_startAbsMs = ms; }
-    std::int64_t DurationMs() const { return m_durationMs; }
+    std::int64_t DurationMs() const override { return m_durationMs; }
     double FrameRate() const override { return m_frameRate; }
-    int Width() const { return m_width.load(); }
-    int Height() const { return m_height.load(); }
+    int Width() const override { return m_width.load(); }
+    int Height() const override { return m_height.load(); }
     std::int64_t ShownFrames() const { return m_shownFrames.load(); }
     // Bytes of decoded pictures held for reverse play and back-steps, as of
     // the last request or reverse frame the play thread served.
@@ -152,26 +156,12 @@ private:
     // Leaves the pause; requestPlay also starts a player that never played.
     void Unpause(bool requestPlay);
 
-    // Playing, one picture a call.
-    void PlayForwardOnce();
-    bool WaitForFrame(const AVFrame& frame, std::int64_t timeMs, bool& atOnce);
-    void PlayBackwardOnce();
-    bool PutsOffBackward();
-    bool DecodePictureBack(const PlanarPicture*& picture);
-    void ShowPictureBack(const PlanarPicture& picture);
-    bool CatchUpWithGroup(std::int64_t timeMs);
-    bool ShouldDropLate(std::int64_t timeMs, bool key);
-    bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
-    bool PassesOverLate(const PlanarPicture& picture) const;
     void HandOverShown();
     CStreamHandOut::Stream HandOutStream() const;
-    void ReachedEndPlaying(bool backward);
     // Reverse play or stepping back ended: its pictures and their memory go.
     void ReleaseReverse();
     bool TakeReverseEnd();
     void DoSeek(std::int64_t timeMs, bool exact);
-    // On a group's clock: true where play left file order (CRunSchedule).
-    bool KeepsToRuns(const std::optional<FramePlace>& next);
     bool PlaysRuns() const;
     void GoBackTo(const FramePlace& place);
     void RestartForwardAfterReverse();
@@ -180,7 +170,6 @@ private:
     void NoteShownPlace(const AVFrame& frame, std::int64_t timeMs);
     // With m_mutex held.
     void HoldSharedClock();
-    void HoldClockForTurn(bool decodes);
 
     // What the policies ask of the engine (their hosts' interfaces).
     AVFramePtr NextFrame() override;
@@ -216,6 +205,11 @@ private:
     void HandOutPacket(MediaPacket& packet) override;
     void DecodingReset() override;
     bool RequestQueued() const override;
+    std::int64_t PresentedMs() const override { return m_presentedMs; }
+    bool KeepsToRuns(const std::optional<FramePlace>& next) override;
+    void ReachedEndPlaying(bool backward) override;
+    bool CatchUpWithGroup(std::int64_t timeMs) override;
+    void HoldClockForTurn(bool decodes) override;
 
     CPlayModule* m_owner;
     IPlayModuleListener* m_listener;
@@ -226,7 +220,6 @@ private:
     CReversePlay m_reverse;
     CFrameStepper m_stepper;
     CPausedSettle m_settle;
-    bool m_caughtUp = false;  // backward: the next picture is the group's moment
     bool m_steppingBack = false;  // stepped back since play last ran
     // Playing back faster than normal speed, whole groups are decoded only
     // below keepsPaceBelow; at or above it key frames alone, until the
@@ -237,12 +230,11 @@ private:
     CTurnNotes m_turns;
     CFrameFeed m_feed;
     SF_SOFT_BASE::CHeapTrim::Player m_playing;
-    // Playing back (not stepping): blocks keep every so many frames at the
-    // speed. Play thread only.
-    bool m_keepsEveryAtSpeed = false;
     CFramePacer m_pacer;
     CClockFollower m_follower;
     CLatePictures m_late;
+    CPlayForward m_playForward;
+    CPlayBackward m_playBackward;
     CRunSchedule m_runs;
     std::int64_t m_presentedMs = INT64_MIN;
 

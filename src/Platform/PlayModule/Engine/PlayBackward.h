@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Platform/PlayModule/Engine/FramePlace.h"
+#include "Platform/PlayModule/Output/PlanarPicture.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace PLAY_MODULE {
+
+class CClockFollower;
+class CFrameFeed;
+class CFramePresenter;
+class CGroupSpans;
+class CLatePictures;
+class CReverseAhead;
+class CReversePlay;
+class CTurnNotes;
+
+// What playing back asks of the engine, on the play thread.
+class IPlayBackwardHost {
+public:
+    virtual std::int64_t CurrentTimeMs() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // A file readied to take over stands on a paused clock.
+    virtual bool ClockStands() const = 0;
+    virtual double Speed() const = 0;
+    virtual bool GroupsOutpaced() const = 0;
+    virtual std::int64_t ClockWallUs() const = 0;
+    // The clock held at a turn while the picture back is decoded (decodes:
+    // it takes decoding), and let go.
+    virtual void HoldClockForTurn(bool decodes) = 0;
+    virtual void ReleaseTurnHold() = 0;
+    // On a group's clock: true where play left file order (CRunSchedule).
+    virtual bool KeepsToRuns(const std::optional<FramePlace>& next) = 0;
+    virtual void ReachedEndPlaying(bool backward) = 0;
+    // A member far behind its group goes to the group's moment.
+    virtual bool CatchUpWithGroup(std::int64_t timeMs) = 0;
+    // The shown picture's place, without showing one.
+    virtual void NoteShown(const FramePlace& place) = 0;
+    virtual void ShowPicture(const PlanarPicture& picture) = 0;
+
+protected:
+    ~IPlayBackwardHost() = default;
+};
+
+// Playing back, one picture a call: the turn and the take-over noted (a
+// file readied backward may put its decoding off), the group before decoded
+// ahead when due, the clock held at a turn while the picture before is
+// decoded, a member far behind catching up with its group, late pictures
+// passed over, and the picture shown when due.
+class CPlayBackward {
+public:
+    struct Parts {
+        CTurnNotes& turns;
+        CFrameFeed& feed;
+        CReversePlay& reverse;
+        CFramePresenter& presenter;
+        CGroupSpans& spans;
+        CReverseAhead& ahead;
+        CClockFollower& follower;
+        CLatePictures& late;
+    };
+
+    CPlayBackward(IPlayBackwardHost& host, const Parts& parts) : m_host(host), m_parts(parts) {}
+
+    void PlayOnce();
+    // A request served: the next play starts afresh.
+    void Reset()
+    {
+        m_keepsEveryAtSpeed = false;
+        m_caughtUp = false;
+    }
+    // A catch-up went to the group's moment: its picture is shown next.
+    void NoteCaughtUp() { m_caughtUp = true; }
+    // Playing back (not stepping): blocks keep every so many frames at the speed.
+    bool KeepsEveryAtSpeed() const { return m_keepsEveryAtSpeed; }
+
+private:
+    bool PutsOff();
+    // False while the hold stands on for the decoding ahead.
+    bool DecodePictureBack(const PlanarPicture*& picture);
+    void ShowPictureBack(const PlanarPicture& picture);
+    bool PassesOverLate(const PlanarPicture& picture) const;
+
+    IPlayBackwardHost& m_host;
+    Parts m_parts;
+    bool m_caughtUp = false;  // the next picture is the group's moment
+    bool m_keepsEveryAtSpeed = false;
+};
+
+}  // namespace PLAY_MODULE

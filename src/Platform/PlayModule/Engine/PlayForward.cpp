@@ -1,0 +1,90 @@
+#include "Platform/PlayModule/Engine/PlayForward.h"
+
+#include "Platform/PlayModule/Engine/ClockFollower.h"
+#include "Platform/PlayModule/Engine/FrameFeed.h"
+#include "Platform/PlayModule/Engine/FramePresenter.h"
+#include "Platform/PlayModule/Engine/LatePictures.h"
+#include "Platform/PlayModule/Engine/TurnNotes.h"
+
+#include <utility>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace PLAY_MODULE {
+
+void CPlayForward::PlayOnce()
+{
+    const std::int64_t presentedMs = m_host.PresentedMs();
+    m_parts.turns.NoteForwardTakeOver(presentedMs != INT64_MIN, m_host.CurrentTimeMs(), m_host.DurationMs());
+    if (m_parts.turns.PutsOffForwardPreroll(presentedMs == INT64_MIN && m_parts.feed.Empty()))
+        return;
+    m_parts.feed.DecodeAgainWhatStandingPassedOver(presentedMs);
+    AVFramePtr frame = m_host.NextFrame();
+    if (m_host.KeepsToRuns(frame ? std::optional(PlaceOfFrame(*frame, m_host.FrameTimeMs(*frame))) : std::nullopt))
+        return;
+    if (!frame) {
+        m_host.ReachedEndPlaying(false);
+        return;
+    }
+    const std::int64_t timeMs = m_host.FrameTimeMs(*frame);
+    // A break in the recorded times moves the clock before lateness is judged.
+    m_parts.follower.PassOverBreak(timeMs, m_host.CurrentTimeMs());
+    if (PassesOverAtSpeed(*frame, timeMs)) {
+        // Still timed: lagging far, the decoding skips to the next key frame.
+        DropsLate(timeMs, false);
+        m_host.NoteShown(PlaceOfFrame(*frame, timeMs));
+        return;
+    }
+    bool atOnce = false;
+    if (!WaitForFrame(*frame, timeMs, atOnce)) {
+        m_parts.feed.Hold(std::move(frame));
+        return;
+    }
+    if (m_host.CatchUpWithGroup(timeMs))
+        return;
+    if (DropsLate(timeMs, frame->key_frame != 0)) {
+        m_host.NoteShown(PlaceOfFrame(*frame, timeMs));
+        return;
+    }
+    m_host.PresentFrame(*frame);
+    m_parts.feed.NoteShown(atOnce, m_host.CurrentTimeMs());
+}
+
+// A frame not due yet is made into a picture while it waits; standing (a
+// file readied for its window), the frames after it are decoded too.
+bool CPlayForward::WaitForFrame(const AVFrame& frame, std::int64_t timeMs, bool& atOnce)
+{
+    const bool waits = !m_parts.follower.DueNow(timeMs);
+    if (waits) {
+        m_parts.presenter.Prepare(frame, timeMs);
+        if (m_host.ClockStands()) {
+            m_parts.presenter.MakeRoom(m_host.Width(), m_host.Height());
+            m_parts.feed.DecodeAheadWhileStanding(m_host.PresentedMs() != INT64_MIN);
+        }
+    }
+    bool dueAtOnce = false;
+    const bool due = m_parts.follower.WaitUntilDue(timeMs, false, m_host.PresentedMs() == INT64_MIN, &dueAtOnce);
+    atOnce = dueAtOnce && !waits;
+    return due;
+}
+
+bool CPlayForward::PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const
+{
+    return m_parts.late.PassesOverAtSpeed(frame.key_frame != 0, timeMs, m_parts.feed.FrameDurationMs(frame),
+                                          m_host.Speed());
+}
+
+// The caller notes the dropped frame as shown.
+bool CPlayForward::DropsLate(std::int64_t timeMs, bool key)
+{
+    const CLatePictures::Drop drop = m_parts.late.DropsForward(timeMs, key, m_parts.follower.Lateness(timeMs));
+    if (drop == CLatePictures::Drop::None)
+        return false;
+    if (drop == CLatePictures::Drop::UpToKeyFrame)
+        m_parts.feed.CatchUpToKeyFrame();
+    return true;
+}
+
+}  // namespace PLAY_MODULE
