@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Platform/PlayModule/Engine/FramePlace.h"
+#include "Platform/PlayModule/Engine/PlayOnceHost.h"
 #include "Platform/PlayModule/Output/PlanarPicture.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace PLAY_MODULE {
 
@@ -18,27 +17,14 @@ class CReversePlay;
 class CTurnNotes;
 
 // What playing back asks of the engine, on the play thread.
-class IPlayBackwardHost {
+class IPlayBackwardHost : public IPlayOnceHost {
 public:
-    virtual std::int64_t CurrentTimeMs() const = 0;
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
-    // A file readied to take over stands on a paused clock.
-    virtual bool ClockStands() const = 0;
-    virtual double Speed() const = 0;
     virtual bool GroupsOutpaced() const = 0;
     virtual std::int64_t ClockWallUs() const = 0;
     // The clock held at a turn while the picture back is decoded (decodes:
     // it takes decoding), and let go.
     virtual void HoldClockForTurn(bool decodes) = 0;
     virtual void ReleaseTurnHold() = 0;
-    // On a group's clock: true where play left file order (CRunSchedule).
-    virtual bool KeepsToRuns(const std::optional<FramePlace>& next) = 0;
-    virtual void ReachedEndPlaying(bool backward) = 0;
-    // A member far behind its group goes to the group's moment.
-    virtual bool CatchUpWithGroup(std::int64_t timeMs) = 0;
-    // The shown picture's place, without showing one.
-    virtual void NoteShown(const FramePlace& place) = 0;
     virtual void ShowPicture(const PlanarPicture& picture) = 0;
 
 protected:

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Platform/PlayModule/Engine/FramePlace.h"
+#include "Platform/PlayModule/Engine/PlayOnceHost.h"
 #include "Platform/PlayModule/Engine/StreamDecoder.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace PLAY_MODULE {
 
@@ -15,27 +14,13 @@ class CLatePictures;
 class CTurnNotes;
 
 // What playing forward asks of the engine, on the play thread.
-class IPlayForwardHost {
+class IPlayForwardHost : public IPlayOnceHost {
 public:
     virtual AVFramePtr NextFrame() = 0;
     virtual std::int64_t FrameTimeMs(const AVFrame& frame) const = 0;
-    // The shown picture's time, and the time of the one on the screen
-    // (INT64_MIN before the first).
-    virtual std::int64_t CurrentTimeMs() const = 0;
+    // The time of the picture on the screen (INT64_MIN before the first).
     virtual std::int64_t PresentedMs() const = 0;
     virtual std::int64_t DurationMs() const = 0;
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
-    // A file readied to take over stands on a paused clock.
-    virtual bool ClockStands() const = 0;
-    virtual double Speed() const = 0;
-    // On a group's clock: true where play left file order (CRunSchedule).
-    virtual bool KeepsToRuns(const std::optional<FramePlace>& next) = 0;
-    virtual void ReachedEndPlaying(bool backward) = 0;
-    // A member far behind its group goes to the group's moment.
-    virtual bool CatchUpWithGroup(std::int64_t timeMs) = 0;
-    // The shown picture's place, without showing one.
-    virtual void NoteShown(const FramePlace& place) = 0;
     virtual void PresentFrame(const AVFrame& frame) = 0;
 
 protected:
