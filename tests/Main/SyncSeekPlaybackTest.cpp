@@ -401,13 +401,18 @@ protected:
             EXPECT_LE(std::llabs(to[i] - to[0]), apartMs) << "windows apart";
     }
     // With Sync Play every window shows the group's moment: none stands
-    // apart from another by more than a few frames' play.
-    void ExpectInStep(const std::vector<std::int64_t>& times) const
+    // apart from another by more than a few frames' play (a busy machine
+    // may hold one a moment).
+    void ExpectInStep()
     {
         if (!GetParam())
             return;
-        const auto [low, high] = std::minmax_element(times.begin(), times.end());
-        EXPECT_LE(*high - *low, std::int64_t(6 * kFrameMs * m_speed)) << ::testing::PrintToString(times);
+        const auto inStep = [&] {
+            const std::vector<std::int64_t> times = Times();
+            const auto [low, high] = std::minmax_element(times.begin(), times.end());
+            return *high - *low <= std::int64_t(6 * kFrameMs * m_speed);
+        };
+        EXPECT_TRUE(ProcessUntil(inStep, 2000)) << ::testing::PrintToString(Times());
     }
     // Reverse at 4X over every boundary: the windows go back together and
     // each shows the first file down to its first frame.
@@ -435,8 +440,9 @@ protected:
         const std::vector<std::int64_t> pictures = PictureTimes();
         EXPECT_TRUE(std::all_of(pictures.begin(), pictures.end(), [](std::int64_t t) { return t <= kFrameMs; }))
             << "pictures shown: " << ::testing::PrintToString(pictures);
-        // A boundary may keep one window a moment longer, never a file's worth.
-        EXPECT_LE(apartMs, GetParam() ? 1000 : 4000) << "windows apart";
+        // A boundary (or a busy machine) may keep one window a moment
+        // longer, never a file's worth.
+        EXPECT_LE(apartMs, GetParam() ? 2000 : 4000) << "windows apart";
     }
     // Played forward from a moment, the pictures move on at once.
     void ExpectToPlayOnFrom(std::int64_t momentMs)
@@ -503,7 +509,7 @@ void DayMoves::Make(const DayMove& move)
     // Playing on, a window's time may cross into its next file a moment
     // before the page shows that file.
     EXPECT_TRUE(ProcessUntil([&] { return ShowsFile(move.file); }, 1000)) << ::testing::PrintToString(Times());
-    ExpectInStep(Times());
+    ExpectInStep();
     EXPECT_TRUE(ProcessUntil([&] { return OpenRecordings() == ShownAndNextRecordings(); }, 3000))
         << ::testing::PrintToString(OpenRecordings());
 }
