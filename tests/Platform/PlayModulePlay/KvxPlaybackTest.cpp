@@ -285,13 +285,18 @@ TEST_F(KvxPlayback, StepsAndReversePlayAcrossKeyFrames)
     ASSERT_EQ(1, module->Play(nullptr));
     module->Pause();
     const unsigned start = unsigned(kStartMs / 1000);
+    // A step's call waits a bounded while for its picture: a slow machine
+    // (a sanitizer's build) may show it later.
+    const auto shows = [&](std::int64_t stampMs) {
+        return listener.WaitFor([&] { return listener.LastFrame().stampMs == stampMs; });
+    };
     ASSERT_EQ(1, module->Seek(start + 4, 1));
-    EXPECT_EQ(4000, listener.LastFrame().stampMs);
+    EXPECT_TRUE(shows(4000)) << listener.LastFrame().stampMs;
     ASSERT_EQ(1, module->StepBackward());
-    EXPECT_EQ(3960, listener.LastFrame().stampMs);
+    EXPECT_TRUE(shows(3960)) << listener.LastFrame().stampMs;
     ASSERT_EQ(1, module->StepForward());
     ASSERT_EQ(1, module->StepForward());
-    EXPECT_EQ(4040, listener.LastFrame().stampMs);
+    EXPECT_TRUE(shows(4040)) << listener.LastFrame().stampMs;
 
     listener.ClearFrames();
     ASSERT_EQ(1, module->PlayBackward());
