@@ -791,25 +791,28 @@ TEST_F(EngineTest, OtherContainersExportTheirSpanOnTheRecordingsClock)
 
 // A ".ts" and a ".ps" whose clock was set back 300 s after 5 s count from
 // their earliest picture, as the play module reads them: pictures of a span
-// of the run after the step are named by their own times.
+// of the run after the step are named by their own times, also in a file
+// longer than one read whole at open (70 MB).
 TEST_F(EngineTest, AContainerWhoseClockWasSetBackExportsOnTheRecordingsClock)
 {
     using PLAY_MODULE_TEST::ContainerKind;
     ASSERT_TRUE(folder.MakeFolder("out"));
+    for (const std::size_t filler : {std::size_t(0), std::size_t(350'000)})
     for (ContainerKind kind : {ContainerKind::Ts, ContainerKind::Ps}) {
         const std::string extension = PLAY_MODULE_TEST::ContainerExtension(kind);
-        SCOPED_TRACE(extension);
+        SCOPED_TRACE(extension + " with filler " + std::to_string(filler));
         const std::string source = folder.File("REC_ch2_20160102030405_20160102030905" + extension);
         PLAY_MODULE_TEST::ContainerSampleOptions options;
         options.seconds = 20;
         options.fps = 10;
         options.stampShift = {50, -300'000, false};
+        options.fillerBytes = filler;
         ASSERT_TRUE(PLAY_MODULE_TEST::MakeContainerSample(source, kind, options));
         PLAY_MODULE::CKeyFrameIndex index;
         ASSERT_TRUE(PLAY_MODULE::CAvIndexScanner::Scan(source, index));
         ASSERT_EQ(index.entries.size(), 20u);
         // The key frames of the run after the step recorded at 1 s and 3 s.
-        const std::string target = Out("setback" + extension.substr(1));
+        const std::string target = Out("setback" + extension.substr(1) + std::to_string(filler));
         EXPECT_EQ(RunJob(EXPORT_TYPE_JPEG, source, target, index.entries[6].position, index.entries[8].position, 1,
                          kStartSeconds + 1, kStartSeconds),
                   Events{"end"});

@@ -26,6 +26,7 @@ struct StepCase {
     unsigned lengthSeconds;
     std::vector<unsigned> seekSeconds;  // into each run and the gap
     std::int64_t clockStartMs = 0;
+    std::size_t fillerBytes = 0;  // per frame
 };
 
 // The time of the picture shown index-th: its stamp, unless that one alone
@@ -64,6 +65,8 @@ TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
         {"jump 30 s on after 4.9 s", {50, 30'000, false}, 50, {2, 10, 40, 49}},
         {"lone stamp 47,727 s on", {75, 47'727'000, true}, 20, {2, 7, 8, 19}},
         {"clock back 300 s at 5 s", {50, -300'000, false}, 300, {2, 10, 290, 299}},
+        // Longer than a file read whole at open.
+        {"clock back 300 s at 5 s, 70 MB", {50, -300'000, false}, 300, {2, 10, 290, 299}, 0, 350'000},
         // 2^33 / 90 kHz is 95,443,717.7 ms: the stamps pass it at 5.7 s.
         {"stamps wrap at 5.7 s", {}, 20, {2, 5, 6, 19}, 95'438'000},
     };
@@ -81,6 +84,7 @@ TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
             options.fps = kFps;
             options.stampShift = c.shift;
             options.clockStartMs = c.clockStartMs;
+            options.fillerBytes = c.fillerBytes;
             ASSERT_TRUE(MakeContainerSample(path, kind, options));
             RecordingListener listener;
             CPlayModule module(&listener);

@@ -1,6 +1,7 @@
 #include "Platform/PlayModule/Source/ContainerPictureWalk.h"
 
 #include "Platform/PlayModule/Engine/FrameTimeline.h"
+#include "Platform/PlayModule/Source/ContainerTimes.h"
 #include "Platform/PlayModule/Source/LocalMediaInput.h"
 #include "Platform/PlayModule/Source/MediaPacket.h"
 
@@ -14,9 +15,19 @@ namespace PLAY_MODULE {
 
 namespace {
 
-// Walked at open only where it reads little, as a ".kvx" recording's records are.
+// Walked at open where it reads little, as a ".kvx" recording's records are,
+// and, whatever its length, where its times do not rise.
 constexpr std::int64_t kMaxWalkBytes = 64 << 20;
 constexpr std::size_t kMaxWalkPictures = 4096;
+
+// The stamp at the stream's end, read nearest its start, lies before it.
+bool EndReadsBeforeStart(const AVStream& video)
+{
+    if (video.duration == AV_NOPTS_VALUE || video.duration <= 0)
+        return false;
+    const std::int64_t start = VideoStartPts(video);
+    return NearestStamp(start + video.duration, start, video.pts_wrap_bits) < start;
+}
 
 struct InputCloser {
     void operator()(AVFormatContext* input) const { avformat_close_input(&input); }
@@ -29,7 +40,10 @@ std::optional<CContainerPictureWalk> CContainerPictureWalk::Walk(const std::stri
 {
     // Opened as the source opens it, so the packets' positions are the same.
     std::unique_ptr<AVFormatContext, InputCloser> input(OpenLocalMediaInput(path));
-    if (!input || !input->pb || avio_size(input->pb) > kMaxWalkBytes || int(input->nb_streams) <= videoStream)
+    if (!input || !input->pb || int(input->nb_streams) <= videoStream)
+        return std::nullopt;
+    const bool whole = EndReadsBeforeStart(*input->streams[videoStream]);
+    if (!whole && avio_size(input->pb) > kMaxWalkBytes)
         return std::nullopt;
     for (unsigned i = 0; i < input->nb_streams; ++i)
         if (int(i) != videoStream)
@@ -38,7 +52,7 @@ std::optional<CContainerPictureWalk> CContainerPictureWalk::Walk(const std::stri
     AVPacketPtr packet(av_packet_alloc());
     while (packet && av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == videoStream) {
-            if (walk.m_stamps.size() == kMaxWalkPictures)
+            if (!whole && walk.m_stamps.size() == kMaxWalkPictures)
                 return std::nullopt;
             // A picture without a stamp, or with one further off than the
             // clock steps (damage, as in play), follows the one before.

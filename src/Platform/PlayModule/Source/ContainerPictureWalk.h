@@ -21,8 +21,9 @@ public:
     using TimeOf = std::function<std::optional<std::int64_t>(AVPacket&)>;
 
     // Nothing for a file whose times never step back by more than pictures
-    // of one recording stand apart, one too large to walk at open, or one
-    // that holds no picture.
+    // of one recording stand apart, or that holds no picture; nor for one
+    // too large to walk at open (64 MiB, 4,096 pictures) unless its last
+    // stamp reads before its first: that one is walked whole.
     static std::optional<CContainerPictureWalk> Walk(const std::string& path, int videoStream, const TimeOf& timeOf);
 
     // The earliest picture's time (damaged stamps left out) on the source's clock.

@@ -125,6 +125,19 @@ std::vector<std::uint8_t> WithoutParameterSets(const std::vector<std::uint8_t>& 
     return out;
 }
 
+// A filler data unit of about bytes, which decoders step over.
+void AddFiller(std::vector<std::uint8_t>& unit, VideoCodec codec, std::size_t bytes)
+{
+    if (bytes == 0) return;
+    unit.insert(unit.end(), {0, 0, 0, 1});
+    if (codec == VideoCodec::H264)
+        unit.push_back(12);
+    else
+        unit.insert(unit.end(), {38 << 1, 1});
+    unit.insert(unit.end(), bytes, 0xFF);
+    unit.push_back(0x80);
+}
+
 struct Stamps {
     std::int64_t pts = 0;
     std::int64_t dts = 0;
@@ -234,8 +247,9 @@ const char* ContainerExtension(ContainerKind kind)
 
 bool MakeContainerSample(const std::string& path, ContainerKind kind, const ContainerSampleOptions& o)
 {
-    const auto frames = EncodeFrames(o);
+    auto frames = EncodeFrames(o);
     if (frames.empty()) return false;
+    for (CodedFrame& frame : frames) AddFiller(frame.data, o.codec, o.fillerBytes);
     if (kind == ContainerKind::Ps) return WriteProgramStream(path, o, frames);
     const auto& shift = o.stampShift;
     if (kind == ContainerKind::Ts && shift.from >= 0 && shift.ms < 0 && !shift.alone)

@@ -44,6 +44,8 @@ struct ContainerSampleOptions {
     // Where the stamps' clock stands at the first frame, past the writer's
     // own start (near MPEG's wrap at 2^33 / 90 kHz, the stamps pass it).
     std::int64_t clockStartMs = 0;
+    // Filler data each frame carries (a file as long as a recorder's, quickly written).
+    std::size_t fillerBytes = 0;
 };
 
 // Writes the test pattern, coded by our encoder, into an ".avi", ".mp4",
