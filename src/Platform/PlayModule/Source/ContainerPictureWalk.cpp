@@ -19,14 +19,17 @@ namespace {
 // and, whatever its length, where its times do not rise.
 constexpr std::int64_t kMaxWalkBytes = 64 << 20;
 constexpr std::size_t kMaxWalkPictures = 4096;
+// A walk of a file whose times do not rise: 46 h at 25 fps.
+constexpr std::size_t kMaxWholeWalkPictures = 1u << 22;
 
 // The stamp at the stream's end, read nearest its start, lies before it.
 bool EndReadsBeforeStart(const AVStream& video)
 {
-    if (video.duration == AV_NOPTS_VALUE || video.duration <= 0)
-        return false;
     const std::int64_t start = VideoStartPts(video);
-    return NearestStamp(start + video.duration, start, video.pts_wrap_bits) < start;
+    std::int64_t end = 0;
+    if (video.duration == AV_NOPTS_VALUE || video.duration <= 0 || __builtin_add_overflow(start, video.duration, &end))
+        return false;
+    return NearestStamp(end, start, video.pts_wrap_bits) < start;
 }
 
 struct InputCloser {
@@ -52,7 +55,7 @@ std::optional<CContainerPictureWalk> CContainerPictureWalk::Walk(const std::stri
     AVPacketPtr packet(av_packet_alloc());
     while (packet && av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == videoStream) {
-            if (!whole && walk.m_stamps.size() == kMaxWalkPictures)
+            if (walk.m_stamps.size() == (whole ? kMaxWholeWalkPictures : kMaxWalkPictures))
                 return std::nullopt;
             // A picture without a stamp, or with one further off than the
             // clock steps (damage, as in play), follows the one before.
