@@ -81,9 +81,17 @@ public:
         m_wake.notify_all();
         if (m_thread.joinable())
             m_thread.join();
-        std::unique_ptr<CPlayModule> readied = std::exchange(m_readied, nullptr);
+        // Taken under the lock a module's end reads them by; closed outside
+        // it, as closing waits for that module's thread.
+        std::unique_ptr<CPlayModule> readied;
+        std::unique_ptr<CPlayModule> shown;
+        {
+            std::lock_guard lock(m_mutex);
+            readied = std::exchange(m_readied, nullptr);
+            shown = std::exchange(m_shownModule, nullptr);
+        }
         readied.reset();
-        m_shownModule.reset();
+        shown.reset();
     }
 
     bool Start(int file, CPlayModule& group)

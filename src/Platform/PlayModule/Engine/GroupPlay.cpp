@@ -112,9 +112,11 @@ bool CGroupPlay::Remove(CPlayModule* member)
     if (it == m_members.end())
         return false;
     m_members.erase(it);
-    member->DetachGroup(this);
+    // Off the clock before detached: a member closing meanwhile on another
+    // thread waits in its own Remove until this one is done with its engine.
     if (CPlayEngine* engine = member->Engine())
         engine->LeaveClock();
+    member->DetachGroup(this);
     return true;
 }
 
