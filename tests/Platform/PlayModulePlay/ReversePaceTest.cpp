@@ -1043,12 +1043,18 @@ TEST(ReversePace, AMemberTurnedPastItsNextPictureForwardTurnsAtOnce)
             ASSERT_TRUE(atGate) << "the next picture forward was not read";
         } else {
             WaitUntil([&] { return engine.CurrentTimeMs() >= 1000; });
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // Its reads ahead done, it waits and reads nothing.
+            for (int before = -1; before != reads;) {
+                before = reads;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         }
+        // Counted before the turn: a busy machine may run all of the turn's
+        // reads before this thread goes on.
+        const int readsAtTurn = reads;
         group->SetBackward(true);
         group->Set(4000);
         engine.SetBackward(true);
-        const int readsAtTurn = reads;
         gateClosed = false;
         WaitUntil([&] { return reads > readsAtTurn; });
         EXPECT_GT(reads, readsAtTurn) << "the member waits for the clock to come back to its picture forward";
