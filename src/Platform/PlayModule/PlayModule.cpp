@@ -459,7 +459,7 @@ std::shared_ptr<CGroupPlay> CPlayModule::Group() const
 void CPlayModule::LeaveGroup()
 {
     if (std::shared_ptr<CGroupPlay> group = Group())
-        group->Remove(this);
+        group->Leave(this);
 }
 
 int CPlayModule::Preroll()

@@ -271,10 +271,11 @@ public:
         for (int channel = 0; channel < kChannels; ++channel)
             m_windows.push_back(std::make_unique<Window>(channel, speed));
     }
+    // The windows first: their threads add files to the group until they stop.
     ~Day()
     {
-        m_group.GroupPlay_Close();
         m_windows.clear();
+        m_group.GroupPlay_Close();
     }
 
     bool Start(std::int64_t fromMs)

@@ -32,6 +32,7 @@ bool CGroupPlay::IsMember(CPlayModule* module) const
 
 bool CGroupPlay::Add(CPlayModule* member)
 {
+    std::shared_lock use(m_inUse);
     return Join(member, true);
 }
 
@@ -120,8 +121,15 @@ bool CGroupPlay::Remove(CPlayModule* member)
     return true;
 }
 
+void CGroupPlay::Leave(CPlayModule* member)
+{
+    std::unique_lock closing(m_inUse);
+    Remove(member);
+}
+
 bool CGroupPlay::HandOver(CPlayModule* ended, CPlayModule* next)
 {
+    std::shared_lock use(m_inUse);
     // A file readied for one direction cannot follow in the other.
     const CPlayEngine* engine = next->Engine();
     if (!engine || engine->IsBackward() != m_clock->IsBackward() || !IsMember(ended))
@@ -136,6 +144,7 @@ bool CGroupPlay::HandOver(CPlayModule* ended, CPlayModule* next)
 
 void CGroupPlay::RemoveAll()
 {
+    std::shared_lock use(m_inUse);
     for (CPlayModule* member : Members())
         Remove(member);
 }
@@ -167,12 +176,14 @@ void CGroupPlay::SetDirection(bool backward)
 
 bool CGroupPlay::PlayForward()
 {
+    std::shared_lock use(m_inUse);
     SetDirection(false);
     return true;
 }
 
 bool CGroupPlay::PlayBackward()
 {
+    std::shared_lock use(m_inUse);
     SetDirection(true);
     return true;
 }
@@ -182,6 +193,7 @@ bool CGroupPlay::PlayBackward()
 // just before it. Without their pictures' times, members step in file order.
 bool CGroupPlay::Step(bool forward)
 {
+    std::shared_lock use(m_inUse);
     m_clock->Pause();
     const auto members = Members();
     const std::optional<std::int64_t> moment = NextMoment(members, forward);
@@ -242,6 +254,7 @@ void CGroupPlay::StepTo(CPlayEngine& engine, std::int64_t groupMs)
 
 bool CGroupPlay::SetSpeed(float speed)
 {
+    std::shared_lock use(m_inUse);
     if (!(speed >= 1.0f / 64 && speed <= 64.0f))
         return false;
     m_clock->SetSpeed(speed);
@@ -255,6 +268,7 @@ bool CGroupPlay::SetSpeed(float speed)
 // paused moment (a member that lagged catches up on its own thread).
 bool CGroupPlay::Pause()
 {
+    std::shared_lock use(m_inUse);
     m_clock->Pause();
     for (CPlayModule* member : Members())
         if (CPlayEngine* engine = member->Engine())
@@ -271,6 +285,7 @@ void CGroupPlay::AlignClockToFirst()
 
 bool CGroupPlay::Resume()
 {
+    std::shared_lock use(m_inUse);
     for (CPlayModule* member : Members())
         if (CPlayEngine* engine = member->Engine())
             engine->Resume();
@@ -280,6 +295,7 @@ bool CGroupPlay::Resume()
 
 bool CGroupPlay::Seek(std::int64_t absMs)
 {
+    std::shared_lock use(m_inUse);
     m_clock->Set(absMs);
     const auto members = Members();
     for (CPlayModule* member : members)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 namespace PLAY_MODULE {
@@ -24,6 +25,8 @@ public:
 
     bool Add(CPlayModule* member);
     bool Remove(CPlayModule* member);
+    // A member closing leaves: once no call of the group's uses its members.
+    void Leave(CPlayModule* member);
     // The next file of a member that ended takes its place: it joins (from
     // its start) and the ended one leaves, ending its hold on the clock.
     // False when ended plays in this group no more.
@@ -56,6 +59,9 @@ private:
     void AlignClockToFirst();
 
     mutable std::mutex m_mutex;
+    // Held shared by the calls that use members outside m_mutex, so that a
+    // member closing on another thread is not freed under them.
+    mutable std::shared_mutex m_inUse;
     std::shared_ptr<CPlayClock> m_clock;
     std::vector<CPlayModule*> m_members;
 };
