@@ -52,11 +52,11 @@ int CPlayModule::Open(const char* path)
     Close();
     m_stopping = false;
     m_index = std::make_shared<CSharedKeyFrameIndex>();
+    TakeGivenIndex(path);
     m_isKvx = FileLooksLikeKvx(path);
     std::unique_ptr<IMediaSource> source = OpenMediaSource(path, m_isKvx, m_index);
     if (!source)
         return 0;
-    const std::int64_t fileSize = source->FileSize();
     m_dataEnd = source->DataEnd();
     m_pictures = source->Pictures();
     const std::int64_t ownStart = source->OwnStartTimeMs();
@@ -79,7 +79,7 @@ int CPlayModule::Open(const char* path)
     if (!engine->Start(std::move(source)))
         return 0;
     m_engine = std::move(engine);
-    StartIndex(path, fileSize);
+    StartIndex(path);
     return 1;
 }
 

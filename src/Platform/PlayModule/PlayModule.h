@@ -169,7 +169,8 @@ private:
     std::shared_ptr<CGroupPlay> Group() const;
     void ApplyGain();
     void DropQueuedSound();
-    void StartIndex(const std::string& path, std::int64_t fileSize);
+    void TakeGivenIndex(const std::string& path);
+    void StartIndex(const std::string& path);
     void StopIndex();
     void ScanIndex(std::string path);
     bool KeyFrameAt(std::int64_t absMs, bool next, FRAME_POS& pos);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -31,16 +32,25 @@ void LowerThreadPriority()
 
 // ---- index ----
 
-void CPlayModule::StartIndex(const std::string& path, std::int64_t fileSize)
+// An index handed in for this very file (its size) serves it from the
+// open on: seeks, and where its key frames go back, the open's walk.
+void CPlayModule::TakeGivenIndex(const std::string& path)
 {
-    m_indexOrigin = 0;
-    m_cancelScan = false;
     std::optional<CKeyFrameIndex> given;
     if (!m_refValue.empty())
         given = CKeyFrameIndex::FromBytes(m_refValue);
     m_refValue.clear();
-    if (given && given->fileSize == std::uint64_t(fileSize) && !given->entries.empty()) {
+    std::error_code error;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+    if (given && !error && given->fileSize == fileSize && !given->entries.empty())
         m_index->Set(std::make_shared<const CKeyFrameIndex>(std::move(*given)));
+}
+
+void CPlayModule::StartIndex(const std::string& path)
+{
+    m_indexOrigin = 0;
+    m_cancelScan = false;
+    if (m_index->Get()) {
         m_indexOrigin = 2;
         m_indexThread = std::thread([this] {
             SF_SOFT_BASE::SFEnsureSignalStack();

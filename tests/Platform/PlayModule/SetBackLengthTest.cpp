@@ -9,6 +9,7 @@
 #include "Platform/PlayModule/Format/KvxFileReader.h"
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
 #include "Platform/PlayModule/Source/KvxSpanBytes.h"
+#include "Platform/PlayModule/Source/RecordingIndexScanner.h"
 #include "Platform/PlayModule/Source/RecordingPictures.h"
 #include "Platform/PlayModule/Support/KvxReferenceWalk.h"
 #include "Platform/PlayModule/Support/PlannedRecording.h"
@@ -43,7 +44,8 @@ ByteRanges GroupsRecordedIn(const std::vector<ReferenceRecord>& records, std::in
 // length and with bytes after its records: the export of a second gives the
 // groups holding the pictures recorded in it, and the open spans the earliest
 // to the latest picture and knows them (Sync Play leaves file order), where
-// it sees the step (a footer's key frames, its last pictures). A long
+// it sees the step (a footer's key frames, its last pictures, an index
+// given with it). A long
 // recording whose footer's key frames rise is not walked at open.
 TEST(SetBackLengths, EverySpanAndTheOpenGoByTheRecordedTimes)
 {
@@ -85,15 +87,25 @@ TEST(SetBackLengths, EverySpanAndTheOpenGoByTheRecordedTimes)
                     << second;
             }
         }
-        CKvxMediaSource source(nullptr);
-        ASSERT_TRUE(source.Open(path));
-        ASSERT_EQ(c.openSees, source.Pictures() != nullptr);
-        if (!c.openSees) continue;
-        const auto [first, last] = std::minmax_element(records.begin(), records.end(), [](const auto& a, const auto& b) {
-            return a.header.timeMs < b.header.timeMs;
-        });
-        EXPECT_EQ(first->header.timeMs, source.OwnStartTimeMs());
-        EXPECT_EQ(last->header.timeMs + 40, source.OwnStartTimeMs() + source.DurationMs());
-        EXPECT_TRUE(CRunSchedule(*source.Pictures(), source.OwnStartTimeMs()).Active());
+        // Given the file's index (as a page hands in the one it saved), the open sees every step.
+        auto scanned = std::make_shared<CKeyFrameIndex>();
+        ASSERT_TRUE(ScanRecordingIndex(path, *scanned));
+        for (const bool indexGiven : {false, true}) {
+            SCOPED_TRACE(indexGiven ? "index given" : "no index");
+            auto index = std::make_shared<CSharedKeyFrameIndex>();
+            if (indexGiven) index->Set(scanned);
+            CKvxMediaSource source(index);
+            ASSERT_TRUE(source.Open(path));
+            const bool sees = c.openSees || (indexGiven && c.backMs != 0);
+            ASSERT_EQ(sees, source.Pictures() != nullptr);
+            if (!sees) continue;
+            const auto [first, last] = std::minmax_element(records.begin(), records.end(),
+                                                           [](const auto& a, const auto& b) {
+                                                               return a.header.timeMs < b.header.timeMs;
+                                                           });
+            EXPECT_EQ(first->header.timeMs, source.OwnStartTimeMs());
+            EXPECT_EQ(last->header.timeMs + 40, source.OwnStartTimeMs() + source.DurationMs());
+            EXPECT_TRUE(CRunSchedule(*source.Pictures(), source.OwnStartTimeMs()).Active());
+        }
     }
 }

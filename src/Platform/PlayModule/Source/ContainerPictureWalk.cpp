@@ -39,13 +39,13 @@ struct InputCloser {
 }  // namespace
 
 std::optional<CContainerPictureWalk> CContainerPictureWalk::Walk(const std::string& path, int videoStream,
-                                                                 const TimeOf& timeOf)
+                                                                 const TimeOf& timeOf, bool stepBackKnown)
 {
     // Opened as the source opens it, so the packets' positions are the same.
     std::unique_ptr<AVFormatContext, InputCloser> input(OpenLocalMediaInput(path));
     if (!input || !input->pb || int(input->nb_streams) <= videoStream)
         return std::nullopt;
-    const bool whole = EndReadsBeforeStart(*input->streams[videoStream]);
+    const bool whole = stepBackKnown || EndReadsBeforeStart(*input->streams[videoStream]);
     if (!whole && avio_size(input->pb) > kMaxWalkBytes)
         return std::nullopt;
     for (unsigned i = 0; i < input->nb_streams; ++i)

@@ -23,9 +23,10 @@ public:
     // Nothing for a file whose times never step back by more than pictures
     // of one recording stand apart, or that holds no picture; nor for one
     // too large to walk at open (64 MiB, 4,096 pictures) unless its last
-    // stamp reads before its first: that one is walked whole (up to 2^22
-    // pictures, 46 h at 25 fps).
-    static std::optional<CContainerPictureWalk> Walk(const std::string& path, int videoStream, const TimeOf& timeOf);
+    // stamp reads before its first, or stepBackKnown (its index says so):
+    // that one is walked whole (up to 2^22 pictures, 46 h at 25 fps).
+    static std::optional<CContainerPictureWalk> Walk(const std::string& path, int videoStream, const TimeOf& timeOf,
+                                                     bool stepBackKnown = false);
 
     // The earliest picture's time (damaged stamps left out) on the source's clock.
     std::int64_t EarliestMs() const { return m_earliestMs; }

@@ -19,7 +19,8 @@ public:
     CFFmpegMediaSource(const CFFmpegMediaSource&) = delete;
     CFFmpegMediaSource& operator=(const CFFmpegMediaSource&) = delete;
 
-    bool Open(const std::string& path);
+    // stepBackKnown: the file's index says its clock steps back somewhere.
+    bool Open(const std::string& path, bool stepBackKnown = false);
 
     const AVCodecParameters* VideoParameters() const override;
     const AVCodecParameters* AudioParameters() const override;
@@ -37,7 +38,7 @@ private:
     bool OpenInput(const std::string& path);
     void ReadStreamFacts();
     void ReadCreationTime();
-    void ReadSteppedBackPictures(const std::string& path);
+    void ReadSteppedBackPictures(const std::string& path, bool stepBackKnown);
     std::int64_t SoundDelayMs(const std::string& path) const;
     int ReadRaw(MediaPacket& out);
     std::optional<std::int64_t> PacketTimeMs(const AVPacket& packet, int streamIndex) const;

@@ -1,5 +1,6 @@
 #include "Platform/PlayModule/Source/KeyFrameIndex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/PlayModule/Format/ByteOrder.h"
@@ -25,6 +26,12 @@ bool CKeyFrameIndex::IsSound() const
         if (i > 0 && entries[i].position <= entries[i - 1].position) return false;
     }
     return true;
+}
+
+bool CKeyFrameIndex::TimesGoBack() const
+{
+    const auto wentBack = [](const Entry& a, const Entry& b) { return b.timeMs < a.timeMs; };
+    return std::adjacent_find(entries.begin(), entries.end(), wentBack) != entries.end();
 }
 
 std::vector<std::uint8_t> CKeyFrameIndex::ToBytes() const

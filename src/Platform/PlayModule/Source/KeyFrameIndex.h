@@ -36,6 +36,9 @@ struct CKeyFrameIndex {
     // Times within 2^48 ms of 1970, positions rising within the file: what
     // the byte form may hold.
     bool IsSound() const;
+    // A key frame's time lies before the one ahead of it in the file: the
+    // recorder's clock was set back (damaged stamps were judged by the scan).
+    bool TimesGoBack() const;
     std::vector<std::uint8_t> ToBytes() const;
     // Nothing when the bytes are damaged, foreign or inconsistent.
     static std::optional<CKeyFrameIndex> FromBytes(std::span<const std::uint8_t> bytes);

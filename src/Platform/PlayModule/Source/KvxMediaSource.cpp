@@ -89,8 +89,10 @@ bool CKvxMediaSource::Open(const std::string& path)
     if (!ReadHead())
         return false;
     ReadEndTime();
-    // A picture read before the first key frame's time: the clock stepped back.
-    const bool stepBackSeen = m_earliestAbsMs < m_startAbsMs;
+    // A picture read before the first key frame's time, or an index given
+    // with the file whose key frames go back: the clock stepped back.
+    const auto given = m_index->Get();
+    const bool stepBackSeen = m_earliestAbsMs < m_startAbsMs || (given && given->TimesGoBack());
     // The length covers every picture, also those of a clock set back.
     m_startAbsMs = std::min(m_startAbsMs, m_earliestAbsMs);
     ReadPictures(stepBackSeen);

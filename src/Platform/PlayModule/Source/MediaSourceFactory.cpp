@@ -21,8 +21,9 @@ std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path, bool isKv
             return nullptr;
         return source;
     }
+    const auto given = index ? index->Get() : nullptr;
     auto source = std::make_unique<CFFmpegMediaSource>();
-    if (!source->Open(path))
+    if (!source->Open(path, given && given->TimesGoBack()))
         return nullptr;
     return source;
 }

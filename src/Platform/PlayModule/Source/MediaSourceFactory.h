@@ -9,7 +9,8 @@
 namespace PLAY_MODULE {
 
 // Opens a recording by its content (not its name); empty when unreadable.
-// The index, when given, serves seeks in ".kvx" recordings.
+// The index, when given, serves seeks in ".kvx" recordings; one whose key
+// frames go back in time has the open read every picture's time.
 std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path,
                                               std::shared_ptr<CSharedKeyFrameIndex> index = nullptr);
 // The same, for a file already told ".kvx" or not (FileLooksLikeKvx).
