@@ -171,6 +171,7 @@ private:
     void DropQueuedSound();
     void TakeGivenIndex(const std::string& path);
     void StartIndex(const std::string& path);
+    void LearnPictures(const std::string& path);
     void StopIndex();
     void ScanIndex(std::string path);
     bool KeyFrameAt(std::int64_t absMs, bool next, FRAME_POS& pos);
@@ -188,7 +189,9 @@ private:
     std::shared_ptr<CDataRecorder> m_recorder;
     std::vector<unsigned char> m_refValue;
     std::shared_ptr<CSharedKeyFrameIndex> m_index;
-    std::shared_ptr<const CRecordingPictures> m_pictures;  // where the source read them at open
+    // Where the source read them at open, or the index thread's walk did
+    // (under m_mutex while that thread runs).
+    std::shared_ptr<const CRecordingPictures> m_pictures;
     std::thread m_indexThread;
     std::atomic<bool> m_cancelScan{false};
     std::atomic<int> m_indexOrigin{0};

@@ -6,6 +6,7 @@
 #include "Platform/PlayModule/Source/KeyFrameIndex.h"
 #include "Platform/PlayModule/Source/KeyFrameLookup.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
+#include "Platform/PlayModule/Source/MediaSourceFactory.h"
 #include "Platform/PlayModule/Engine/PlayEngine.h"
 #include "Platform/PlayModule/Source/RecordingIndexScanner.h"
 #include "Platform/PlayModule/Source/SharedKeyFrameIndex.h"
@@ -73,9 +74,40 @@ void CPlayModule::ScanIndex(std::string path)
     if (scanned) {
         m_index->Set(index);
         m_indexOrigin = 1;
+        if (index->TimesGoBack())
+            LearnPictures(path);
     }
     if (m_listener && !m_cancelScan)
         m_listener->OnFileRefFinished(this, scanned ? 1 : 0);
+}
+
+// The index shows the clock stepping back where the open saw none: a source
+// opened with it walks the pictures, and play goes on with it by their times.
+void CPlayModule::LearnPictures(const std::string& path)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pictures)
+            return;
+    }
+    std::unique_ptr<IMediaSource> source = OpenMediaSource(path, m_isKvx, m_index, &m_cancelScan);
+    if (!source || !source->Pictures() || m_cancelScan)
+        return;
+    const std::shared_ptr<const CRecordingPictures> pictures = source->Pictures();
+    const std::int64_t ownStart = source->OwnStartTimeMs();
+    const std::int64_t duration = source->DurationMs();
+    std::int64_t startAbsMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pictures = pictures;
+        if (m_hasTimes && ownStart >= 0)
+            m_startAbsMs = ownStart;
+        startAbsMs = m_hasTimes ? m_startAbsMs : 0;
+        m_endAbsMs = startAbsMs + duration;
+    }
+    m_engine->AdoptSource(std::move(source), startAbsMs);
+    if (ownStart >= 0 && m_listener && !m_cancelScan)
+        m_listener->OnFileTimeDone(this, unsigned(ownStart / 1000), unsigned((ownStart + duration) / 1000));
 }
 
 void CPlayModule::StopIndex()
@@ -121,17 +153,19 @@ bool CPlayModule::KeyFrameAt(std::int64_t absMs, bool next, FRAME_POS& pos)
 {
     std::int64_t start;
     std::int64_t end;
+    std::shared_ptr<const CRecordingPictures> pictures;
     {
         std::lock_guard lock(m_mutex);
         start = m_hasTimes ? m_startAbsMs : 0;
         // Without file times the end counts from the file's start as well.
         end = m_endAbsMs;
+        pictures = m_pictures;
     }
     std::optional<CKeyFrameIndex::Entry> key;
     std::int64_t offset = 0;
-    if (m_pictures) {
+    if (pictures) {
         // The recording's pictures answer alone, past its last group too.
-        if (const auto* picture = m_pictures->KeyFrameAt(absMs, next))
+        if (const auto* picture = pictures->KeyFrameAt(absMs, next))
             key = CKeyFrameIndex::Entry{picture->timeMs, picture->position};
     } else {
         const auto index = m_index ? m_index->Get() : nullptr;

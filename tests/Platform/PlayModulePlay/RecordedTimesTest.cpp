@@ -78,11 +78,11 @@ std::vector<KvxRecord> Recording(const CSampleFolder& folder, std::int64_t start
 
 // From fromMs on, the records' times lie shiftMs later: a pause of event
 // recording, or the recorder's clock set forward or back.
-ZooCase Shifted(const char* name, std::int64_t fromMs, std::int64_t shiftMs)
+ZooCase Shifted(const char* name, std::int64_t fromMs, std::int64_t shiftMs, double seconds = 6)
 {
-    return {name, [fromMs, shiftMs](const CSampleFolder& folder) {
+    return {name, [fromMs, shiftMs, seconds](const CSampleFolder& folder) {
                 Spliced out;
-                const auto records = Recording(folder, kStartMs, 6);
+                const auto records = Recording(folder, kStartMs, seconds);
                 Append(out, records, records.size(),
                        [=](std::int64_t t) { return t >= kStartMs + fromMs ? t + shiftMs : t; });
                 return out;
@@ -155,6 +155,9 @@ const ZooCase kZoo[] = {
          std::replace(out.pictureMs.begin(), out.pictureMs.end(), badMs + kHourMs, badMs);
          return out;
      }},
+    // Too long to walk at open, its last picture after its first: its index
+    // alone shows the step (its earliest pictures, 10 s before its first).
+    Shifted("LongClockBack60sInside", 50'000, -60'000, 90),
 };
 
 // The recording opened on a clock that never waits, its index built.
@@ -346,6 +349,29 @@ TEST_F(ZooRecording, InAGroupTheWindowHoldsItsLastPictureThroughThePause)
     ASSERT_TRUE(AdvanceGroupTo(group, *wall, kStartMs + 33'000));
     ASSERT_TRUE(listener.WaitFor([&] { return listener.FrameCount() > 0; }));
     EXPECT_EQ(kStartMs + 33'000, listener.Frames().front().absMs);
+}
+
+// The group's moment before a long recording's first picture shows the one
+// recorded then, after the clock was set back, once its index told of it.
+TEST_F(ZooRecording, InAGroupALongRecordingShowsWhatItsIndexFoundRecordedEarlier)
+{
+    const ZooCase* zoo = std::find_if(std::begin(kZoo), std::end(kZoo), [](const ZooCase& c) {
+        return std::string(c.name) == "LongClockBack60sInside";
+    });
+    const std::string path = Write(*zoo);
+    CPlayModule group(nullptr);
+    group.SetTimeSource(std::make_shared<ManualTimeSource>());
+    ASSERT_EQ(1, module.Open(path.c_str()));
+    ASSERT_EQ(1, module.Play(nullptr));
+    ASSERT_TRUE(listener.WaitFor([&] { return listener.refFinished > 0; }));
+    EXPECT_EQ(unsigned((kStartMs - 10'000) / 1000), module.GetFileStartTime());
+    ASSERT_EQ(1, group.GroupPlay_Open());
+    ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&module));
+    for (const std::int64_t ms : {-9000, 20'000, -5000}) {
+        ASSERT_EQ(1, group.GroupPlay_Seek(unsigned((kStartMs + ms) / 1000)));
+        EXPECT_TRUE(listener.WaitFor([&] { return listener.LastFrame().absMs == kStartMs + ms; }))
+            << ms << ": " << listener.LastFrame().absMs - kStartMs;
+    }
 }
 
 // An export's span where groups are swapped: from the key frame of its

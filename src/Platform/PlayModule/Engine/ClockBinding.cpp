@@ -17,6 +17,14 @@ void CClockBinding::Join(std::shared_ptr<CPlayClock> clock, std::int64_t offsetM
     m_offsetMs = offsetMs;
 }
 
+void CClockBinding::ShiftFileTimes(std::int64_t shiftMs)
+{
+    if (Own())
+        m_own->Set(m_own->NowMs() + shiftMs);
+    else
+        m_offsetMs -= shiftMs;
+}
+
 void CClockBinding::Leave(std::int64_t currentMs, bool backward, bool paused)
 {
     m_hold.Release();

@@ -30,6 +30,8 @@ public:
 
     // The group's clock, whose time is offsetMs + file time.
     void Join(std::shared_ptr<CPlayClock> clock, std::int64_t offsetMs);
+    // The file's times moved by shiftMs: the moment followed moves with them.
+    void ShiftFileTimes(std::int64_t shiftMs);
     // Back on its own clock, at currentMs (the shown picture's time).
     void Leave(std::int64_t currentMs, bool backward, bool paused);
     // The own clock goes on from atMs / stands / turns at atMs.

@@ -40,6 +40,14 @@ bool CFrameFeed::Open(IMediaSource& source, std::int64_t durationMs, double fram
     return true;
 }
 
+void CFrameFeed::TakeSource(IMediaSource& source, std::int64_t durationMs)
+{
+    Reset();
+    m_source = &source;
+    m_timeline.SetFileLength(durationMs);
+    m_timeline.SetRecordedTimes(source.StampsAreRecordTimes());
+}
+
 std::int64_t CFrameFeed::FrameDurationMs(const AVFrame& frame) const
 {
     if (frame.pkt_duration > 0 && frame.pkt_duration < 10'000)

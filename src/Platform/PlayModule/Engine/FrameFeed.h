@@ -43,6 +43,8 @@ public:
     static std::int64_t DecoderTimeMs(const MediaPacket& packet);
 
     bool Open(IMediaSource& source, std::int64_t durationMs, double frameRate);
+    // Another source of the same recording takes over; a seek comes next.
+    void TakeSource(IMediaSource& source, std::int64_t durationMs);
     std::int64_t FrameDurationMs(const AVFrame& frame) const;
 
     // The next frame (the held one first); null at the end.

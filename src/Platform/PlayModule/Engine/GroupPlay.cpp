@@ -87,7 +87,7 @@ bool CGroupPlay::StartAtEarliest()
     std::int64_t earliest = INT64_MAX;
     for (CPlayModule* member : m_members) {
         const CPlayEngine* engine = member->Engine();
-        if (!engine || !engine->Runs().AtStart(engine->ShownPictureMs()))
+        if (!engine || !engine->Runs()->AtStart(engine->ShownPictureMs()))
             return false;
         earliest = std::min(earliest, engine->FileStartAbsMs());
     }
@@ -101,9 +101,9 @@ bool CGroupPlay::StartAtEarliest()
 // the group's moment; elsewhere it plays on to it in file order.
 bool CGroupPlay::ShowsPictureOf(const CPlayEngine& engine, std::int64_t groupMs)
 {
-    const CRunSchedule& runs = engine.Runs();
-    return !runs.Active() ||
-           runs.PictureAt(groupMs - engine.FileStartAbsMs(), engine.IsBackward()) == engine.ShownPictureMs();
+    const auto runs = engine.Runs();
+    return !runs->Active() ||
+           runs->PictureAt(groupMs - engine.FileStartAbsMs(), engine.IsBackward()) == engine.ShownPictureMs();
 }
 
 bool CGroupPlay::Remove(CPlayModule* member)
@@ -201,7 +201,7 @@ bool CGroupPlay::Step(bool forward)
         m_clock->Set(*moment);
     for (CPlayModule* member : members)
         if (CPlayEngine* engine = member->Engine()) {
-            if (moment && !engine->Runs().Empty())
+            if (moment && !engine->Runs()->Empty())
                 StepTo(*engine, *moment);
             else
                 engine->Step(forward);
@@ -235,7 +235,7 @@ std::vector<std::int64_t> CGroupPlay::PicturesNextTo(const std::vector<CPlayModu
     for (CPlayModule* member : members)
         if (const CPlayEngine* engine = member->Engine()) {
             const std::int64_t startMs = engine->FileStartAbsMs();
-            if (const auto ms = engine->Runs().PictureNextTo(groupMs - startMs, backward))
+            if (const auto ms = engine->Runs()->PictureNextTo(groupMs - startMs, backward))
                 times.push_back(*ms + startMs);
         }
     return times;
@@ -246,7 +246,7 @@ std::vector<std::int64_t> CGroupPlay::PicturesNextTo(const std::vector<CPlayModu
 void CGroupPlay::StepTo(CPlayEngine& engine, std::int64_t groupMs)
 {
     const std::int64_t momentMs = groupMs - engine.FileStartAbsMs();
-    if (engine.Runs().PictureAt(momentMs, false) == engine.ShownPictureMs())
+    if (engine.Runs()->PictureAt(momentMs, false) == engine.ShownPictureMs())
         return;
     engine.Pause();
     engine.Seek(momentMs, true);

@@ -69,7 +69,7 @@ bool CPlayEngine::Start(std::unique_ptr<IMediaSource> source)
     }
     m_durationMs = durationMs;
     if (const auto pictures = m_source->Pictures())
-        m_runs = CRunSchedule(*pictures, m_source->PicturesStartMs());
+        m_runs = std::make_shared<CRunSchedule>(*pictures, m_source->PicturesStartMs());
     m_frameRate = frameRate;
     if (const AVCodecParameters* params = m_source->VideoParameters()) {
         m_width = params->width;
@@ -78,6 +78,66 @@ bool CPlayEngine::Start(std::unique_ptr<IMediaSource> source)
     m_quit = false;
     m_thread = std::thread([this] { Run(); });
     return true;
+}
+
+void CPlayEngine::AdoptSource(std::unique_ptr<IMediaSource> source, std::int64_t startAbsMs)
+{
+    if (!source || !source->Pictures())
+        return;
+    std::unique_lock lock(m_mutex);
+    if (m_quit || !m_source)
+        return;
+    m_adopted = std::move(source);
+    m_adoptedStartAbsMs = startAbsMs;
+    Queue(lock, Command{Command::Adopt});
+}
+
+// The picture shown keeps its recorded time: its file time moves as the
+// new source's times count from another picture (its earliest).
+void CPlayEngine::TakeAdoptedSource()
+{
+    std::unique_ptr<IMediaSource> source;
+    std::int64_t startAbsMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        source = std::move(m_adopted);
+        startAbsMs = m_adoptedStartAbsMs;
+    }
+    if (!source)
+        return;
+    const std::int64_t shiftMs = m_source->TimesCountFromMs() - source->TimesCountFromMs();
+    const std::int64_t shownMs = ShownPictureMs() + shiftMs;
+    ReleaseReverse();
+    const std::int64_t durationMs = std::max<std::int64_t>(0, source->DurationMs());
+    m_feed.TakeSource(*source, durationMs);
+    auto runs = std::make_shared<CRunSchedule>(*source->Pictures(), source->PicturesStartMs());
+    m_source = std::move(source);
+    {
+        std::lock_guard lock(m_runsMutex);
+        m_runs = std::move(runs);
+    }
+    m_durationMs = durationMs;
+    m_startAbsMs = startAbsMs;
+    if (m_presentedMs != INT64_MIN)
+        m_presentedMs += shiftMs;
+    m_currentMs = shownMs;
+    {
+        std::lock_guard lock(m_mutex);
+        m_clocks.ShiftFileTimes(shiftMs);
+    }
+    m_pacer.Forget();
+    DoSeek(std::clamp<std::int64_t>(shownMs, 0, durationMs), true);
+}
+
+std::shared_ptr<const CRunSchedule> CPlayEngine::Runs() const
+{
+    std::lock_guard lock(m_runsMutex);
+    return m_runs;
+}
+
+std::int64_t CPlayEngine::ShownPictureMs() const
+{
+    return m_shownFrames == 0 && m_currentMs == 0 ? Runs()->FirstInFileOrderMs() : m_currentMs.load();
 }
 
 void CPlayEngine::Shutdown()
@@ -140,7 +200,7 @@ void CPlayEngine::Seek(std::int64_t timeMs, bool exact)
     std::erase_if(m_commands, [](const Command& c) { return c.kind == Command::SeekTo; });
     // The seek decides the shown frame, not the paused moment.
     m_settlePending = false;
-    Queue(lock, Command{Command::SeekTo, std::clamp<std::int64_t>(timeMs, 0, m_durationMs), exact});
+    Queue(lock, Command{Command::SeekTo, std::clamp<std::int64_t>(timeMs, 0, m_durationMs.load()), exact});
 }
 
 void CPlayEngine::Step(bool forward)
@@ -436,6 +496,9 @@ void CPlayEngine::Execute(const Command& command)
     case Command::SeekTo:
         DoSeek(command.timeMs, command.exact);
         break;
+    case Command::Adopt:
+        TakeAdoptedSource();
+        break;
     case Command::StepForward:
         m_stepper.StepForward();
         break;
@@ -642,7 +705,7 @@ bool CPlayEngine::CatchUpWithGroup(std::int64_t timeMs)
     const std::optional<std::int64_t> momentMs = m_follower.MomentFarAhead(timeMs);
     if (!momentMs)
         return false;
-    const std::int64_t targetMs = std::clamp<std::int64_t>(*momentMs, 0, m_durationMs);
+    const std::int64_t targetMs = std::clamp<std::int64_t>(*momentMs, 0, m_durationMs.load());
     if (!m_backward) {
         if (!m_spans.KeyFrameOnTheWay(targetMs))
             return false;
@@ -741,14 +804,15 @@ void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
 
 bool CPlayEngine::PlaysRuns() const
 {
-    return m_runs.Active() && m_follower.InGroup();
+    return m_runs->Active() && m_follower.InGroup();
 }
 
 // With m_mutex held: playing back, the picture does not follow the shown one in time.
 bool CPlayEngine::LeavesRuns(const PlanarPicture& picture) const
 {
-    return m_runs.Active() && !m_clocks.Own() && m_presentedMs != INT64_MIN &&
-           !m_runs.Follows(m_currentMs, {picture.groupPos, picture.number, picture.timeMs}, true);
+    const auto runs = Runs();
+    return runs->Active() && !m_clocks.Own() && m_presentedMs != INT64_MIN &&
+           !runs->Follows(m_currentMs, {picture.groupPos, picture.number, picture.timeMs}, true);
 }
 
 // On a group's clock a recording plays in the order of its pictures' times.
@@ -756,7 +820,7 @@ bool CPlayEngine::KeepsToRuns(const std::optional<FramePlace>& next)
 {
     if (m_presentedMs == INT64_MIN || !PlaysRuns())
         return false;
-    const CRunSchedule::Move move = m_runs.Next(m_currentMs, next, m_backward);
+    const CRunSchedule::Move move = m_runs->Next(m_currentMs, next, m_backward);
     if (move.kind == CRunSchedule::Move::Go)
         return false;
     if (move.kind == CRunSchedule::Move::End)
@@ -797,7 +861,7 @@ void CPlayEngine::RestartForwardAfterReverse()
     {
         std::lock_guard lock(m_mutex);
         if (m_presentedMs == INT64_MIN && !m_clocks.Own())
-            momentMs = std::clamp<std::int64_t>(m_clocks.MomentMs(), 0, m_durationMs);
+            momentMs = std::clamp<std::int64_t>(m_clocks.MomentMs(), 0, m_durationMs.load());
     }
     if (momentMs == INT64_MIN) {
         m_feed.RestartAfter(m_currentMs);
@@ -858,14 +922,15 @@ bool CPlayEngine::SettleDue() const
 std::int64_t CPlayEngine::PausedMomentMs() const
 {
     const std::int64_t moment = std::max<std::int64_t>(0, m_clocks.MomentMs());
-    return m_durationMs > 0 ? std::min(moment, m_durationMs) : moment;
+    const std::int64_t durationMs = m_durationMs;
+    return durationMs > 0 ? std::min(moment, durationMs) : moment;
 }
 
 void CPlayEngine::SettleAt(std::int64_t targetMs)
 {
     // Where file order leaves time order, by the picture of the moment.
     if (PlaysRuns())
-        m_settle.SettleBySeek(m_backward, m_runs.PictureAt(targetMs, m_backward));
+        m_settle.SettleBySeek(m_backward, m_runs->PictureAt(targetMs, m_backward));
     else
         m_settle.SettleAt({m_backward, m_currentMs, m_presentedMs, m_feed.CatchingUp()}, targetMs);
 }

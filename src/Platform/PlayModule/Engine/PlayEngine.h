@@ -61,6 +61,11 @@ public:
 
     // Takes an opened source; starts the play thread (paused until Play).
     bool Start(std::unique_ptr<IMediaSource> source);
+    // A source of the same recording that knows its pictures' times, where
+    // the one started with did not (its open saw no step of the clock, its
+    // index did): play goes on with it from the picture shown, on its times,
+    // the file starting at startAbsMs (SetFileStartAbsMs).
+    void AdoptSource(std::unique_ptr<IMediaSource> source, std::int64_t startAbsMs);
     // Joins the play thread; no callback comes after it returns.
     void Shutdown();
 
@@ -105,16 +110,14 @@ public:
 
     // Facts, readable from any thread (also inside callbacks).
     std::int64_t CurrentTimeMs() const override { return m_currentMs.load(); }
-    // The order of its pictures' times (fixed once started), and the file
-    // time of the picture it shows (before any, the first in file order).
-    const CRunSchedule& Runs() const { return m_runs; }
-    std::int64_t ShownPictureMs() const
-    {
-        return m_shownFrames == 0 && m_currentMs == 0 ? m_runs.FirstInFileOrderMs() : m_currentMs.load();
-    }
+    // The order of its pictures' times (set at the start, or by a source
+    // adopted), and the file time of the picture it shows (before any, the
+    // first in file order).
+    std::shared_ptr<const CRunSchedule> Runs() const;
+    std::int64_t ShownPictureMs() const;
     std::int64_t FileStartAbsMs() const { return m_startAbsMs.load(); }
     void SetFileStartAbsMs(std::int64_t ms) { m_startAbsMs = ms; }
-    std::int64_t DurationMs() const override { return m_durationMs; }
+    std::int64_t DurationMs() const override { return m_durationMs.load(); }
     double FrameRate() const override { return m_frameRate; }
     int Width() const override { return m_width.load(); }
     int Height() const override { return m_height.load(); }
@@ -134,7 +137,7 @@ public:
 
 private:
     struct Command {
-        enum Kind { SeekTo, StepForward, StepBackward, SettleAt, ShowWhole } kind = SeekTo;
+        enum Kind { SeekTo, StepForward, StepBackward, SettleAt, ShowWhole, Adopt } kind = SeekTo;
         std::int64_t timeMs = 0;
         bool exact = false;
         std::uint64_t number = 0;
@@ -162,6 +165,7 @@ private:
     void ReleaseReverse();
     bool TakeReverseEnd();
     void DoSeek(std::int64_t timeMs, bool exact);
+    void TakeAdoptedSource();
     bool PlaysRuns() const;
     void GoBackTo(const FramePlace& place);
     void RestartForwardAfterReverse();
@@ -235,7 +239,13 @@ private:
     CLatePictures m_late;
     CPlayForward m_playForward;
     CPlayBackward m_playBackward;
-    CRunSchedule m_runs;
+    // Replaced by the play thread alone, under m_runsMutex; other threads
+    // read it through Runs().
+    std::shared_ptr<CRunSchedule> m_runs = std::make_shared<CRunSchedule>();
+    mutable std::mutex m_runsMutex;
+    // Under m_mutex, until the play thread takes them.
+    std::unique_ptr<IMediaSource> m_adopted;
+    std::int64_t m_adoptedStartAbsMs = 0;
     std::int64_t m_presentedMs = INT64_MIN;
 
     mutable std::mutex m_mutex;
@@ -266,7 +276,7 @@ private:
     std::atomic<std::int64_t> m_shownFrames{0};
     std::atomic<std::size_t> m_reverseBytes{0};
     bool m_reverseEnded = false;
-    std::int64_t m_durationMs = 0;
+    std::atomic<std::int64_t> m_durationMs{0};
     double m_frameRate = 25.0;
     std::thread m_thread;
     bool m_reportTimes = false;

@@ -39,7 +39,8 @@ struct InputCloser {
 }  // namespace
 
 std::optional<CContainerPictureWalk> CContainerPictureWalk::Walk(const std::string& path, int videoStream,
-                                                                 const TimeOf& timeOf, bool stepBackKnown)
+                                                                 const TimeOf& timeOf, bool stepBackKnown,
+                                                                 const std::atomic<bool>* cancel)
 {
     // Opened as the source opens it, so the packets' positions are the same.
     std::unique_ptr<AVFormatContext, InputCloser> input(OpenLocalMediaInput(path));
@@ -55,7 +56,8 @@ std::optional<CContainerPictureWalk> CContainerPictureWalk::Walk(const std::stri
     AVPacketPtr packet(av_packet_alloc());
     while (packet && av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == videoStream) {
-            if (walk.m_stamps.size() == (whole ? kMaxWholeWalkPictures : kMaxWalkPictures))
+            if (walk.m_stamps.size() == (whole ? kMaxWholeWalkPictures : kMaxWalkPictures) ||
+                (cancel && cancel->load(std::memory_order_relaxed)))
                 return std::nullopt;
             // A picture without a stamp, or with one further off than the
             // clock steps (damage, as in play), follows the one before.

@@ -2,6 +2,7 @@
 
 #include "Platform/PlayModule/Source/RecordingPictures.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,8 +26,10 @@ public:
     // too large to walk at open (64 MiB, 4,096 pictures) unless its last
     // stamp reads before its first, or stepBackKnown (its index says so):
     // that one is walked whole (up to 2^22 pictures, 46 h at 25 fps).
+    // Nothing either once cancel is set.
     static std::optional<CContainerPictureWalk> Walk(const std::string& path, int videoStream, const TimeOf& timeOf,
-                                                     bool stepBackKnown = false);
+                                                     bool stepBackKnown = false,
+                                                     const std::atomic<bool>* cancel = nullptr);
 
     // The earliest picture's time (damaged stamps left out) on the source's clock.
     std::int64_t EarliestMs() const { return m_earliestMs; }

@@ -38,7 +38,7 @@ CFFmpegMediaSource::~CFFmpegMediaSource()
         ::close(m_rawFile);
 }
 
-bool CFFmpegMediaSource::Open(const std::string& path, bool stepBackKnown)
+bool CFFmpegMediaSource::Open(const std::string& path, bool stepBackKnown, const std::atomic<bool>* cancel)
 {
     if (!OpenInput(path))
         return false;
@@ -52,7 +52,7 @@ bool CFFmpegMediaSource::Open(const std::string& path, bool stepBackKnown)
                                         nullptr, 0);
     ReadStreamFacts();
     ReadCreationTime();
-    ReadSteppedBackPictures(path, stepBackKnown);
+    ReadSteppedBackPictures(path, stepBackKnown, cancel);
     m_soundDelayMs = SoundDelayMs(path);
     m_fileSize = m_format->pb ? avio_size(m_format->pb) : 0;
     m_rawFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -120,7 +120,8 @@ void CFFmpegMediaSource::ReadCreationTime()
 
 // Where the recorder's clock was set back, times count from the earliest
 // picture, and the file spans its earliest to its latest picture.
-void CFFmpegMediaSource::ReadSteppedBackPictures(const std::string& path, bool stepBackKnown)
+void CFFmpegMediaSource::ReadSteppedBackPictures(const std::string& path, bool stepBackKnown,
+                                                 const std::atomic<bool>* cancel)
 {
     // Decoding times go back only in MPEG's containers, whose clock wraps.
     if (m_format->streams[m_videoStream]->pts_wrap_bits >= 63)
@@ -128,7 +129,7 @@ void CFFmpegMediaSource::ReadSteppedBackPictures(const std::string& path, bool s
     const auto walk = CContainerPictureWalk::Walk(path, m_videoStream, [this](AVPacket& packet) {
         DropDamagedPts(packet, m_videoStream);
         return PacketTimeMs(packet, m_videoStream);
-    }, stepBackKnown);
+    }, stepBackKnown, cancel);
     if (!walk)
         return;
     m_setBackMs = walk->EarliestMs();

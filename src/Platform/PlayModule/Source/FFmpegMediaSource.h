@@ -19,8 +19,9 @@ public:
     CFFmpegMediaSource(const CFFmpegMediaSource&) = delete;
     CFFmpegMediaSource& operator=(const CFFmpegMediaSource&) = delete;
 
-    // stepBackKnown: the file's index says its clock steps back somewhere.
-    bool Open(const std::string& path, bool stepBackKnown = false);
+    // stepBackKnown: the file's index says its clock steps back somewhere;
+    // cancel stops a walk of its pictures (it then opens without them).
+    bool Open(const std::string& path, bool stepBackKnown = false, const std::atomic<bool>* cancel = nullptr);
 
     const AVCodecParameters* VideoParameters() const override;
     const AVCodecParameters* AudioParameters() const override;
@@ -29,6 +30,7 @@ public:
     bool SeeksByPosition() const override { return m_pictures != nullptr; }
     bool SeekKeyFrameAt(std::int64_t position, bool before, std::int64_t timeMs) override;
     std::shared_ptr<const CRecordingPictures> Pictures() const override { return m_pictures; }
+    std::int64_t TimesCountFromMs() const override { return m_setBackMs; }
     std::int64_t DurationMs() const override { return m_durationMs; }
     double FrameRate() const override { return m_frameRate; }
     std::int64_t OwnStartTimeMs() const override { return m_ownStartMs; }
@@ -38,7 +40,7 @@ private:
     bool OpenInput(const std::string& path);
     void ReadStreamFacts();
     void ReadCreationTime();
-    void ReadSteppedBackPictures(const std::string& path, bool stepBackKnown);
+    void ReadSteppedBackPictures(const std::string& path, bool stepBackKnown, const std::atomic<bool>* cancel);
     std::int64_t SoundDelayMs(const std::string& path) const;
     int ReadRaw(MediaPacket& out);
     std::optional<std::int64_t> PacketTimeMs(const AVPacket& packet, int streamIndex) const;

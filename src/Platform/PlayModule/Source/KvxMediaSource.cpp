@@ -80,7 +80,7 @@ CKvxMediaSource::~CKvxMediaSource()
     avcodec_parameters_free(&m_audio);
 }
 
-bool CKvxMediaSource::Open(const std::string& path)
+bool CKvxMediaSource::Open(const std::string& path, const std::atomic<bool>* cancel)
 {
     m_path = path;
     if (!m_reader.Open(path))
@@ -95,7 +95,7 @@ bool CKvxMediaSource::Open(const std::string& path)
     const bool stepBackSeen = m_earliestAbsMs < m_startAbsMs || (given && given->TimesGoBack());
     // The length covers every picture, also those of a clock set back.
     m_startAbsMs = std::min(m_startAbsMs, m_earliestAbsMs);
-    ReadPictures(stepBackSeen);
+    ReadPictures(stepBackSeen, cancel);
     if (!m_audio && m_endHasSound)
         ReadLateSoundFacts();
     m_reader.SetReadLimit(CKvxFileReader::kNoLimit);
@@ -136,9 +136,9 @@ bool CKvxMediaSource::ReadHead()
 // Where the file is cheap to walk, or its times may not rise, its pictures
 // give its span: earliest to latest, wherever they lie in the file, damaged
 // stamps left out.
-void CKvxMediaSource::ReadPictures(bool stepBackSeen)
+void CKvxMediaSource::ReadPictures(bool stepBackSeen, const std::atomic<bool>* cancel)
 {
-    auto pictures = CRecordingPictures::ReadByTimes(m_path, nullptr, m_reader.RecordsEnd(), stepBackSeen);
+    auto pictures = CRecordingPictures::ReadByTimes(m_path, cancel, m_reader.RecordsEnd(), stepBackSeen);
     if (!pictures)
         return;
     m_startAbsMs = pictures->EarliestMs();

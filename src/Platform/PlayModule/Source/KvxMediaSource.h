@@ -27,7 +27,8 @@ public:
     CKvxMediaSource(const CKvxMediaSource&) = delete;
     CKvxMediaSource& operator=(const CKvxMediaSource&) = delete;
 
-    bool Open(const std::string& path);
+    // cancel stops a walk of its pictures (it then opens without them).
+    bool Open(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
     const AVCodecParameters* VideoParameters() const override { return m_video; }
     const AVCodecParameters* AudioParameters() const override { return m_audio; }
@@ -42,11 +43,12 @@ public:
     std::int64_t FileSize() const override;
     std::int64_t DataEnd() override;
     std::shared_ptr<const CRecordingPictures> Pictures() const override { return m_pictures; }
+    std::int64_t TimesCountFromMs() const override { return m_startAbsMs; }
 
 private:
     bool ReadHead();
     void ReadLateSoundFacts();
-    void ReadPictures(bool stepBackSeen);
+    void ReadPictures(bool stepBackSeen, const std::atomic<bool>* cancel);
     bool HeadKnown(const KvxRecordHeader& last) const;
     void ReadEndTime();
     void ReadEndTimeBefore(std::uint64_t end);

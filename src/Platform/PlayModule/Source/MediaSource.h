@@ -51,6 +51,9 @@ public:
     // The recording's pictures in file order with their recorded times, where
     // the source read them at open; null otherwise.
     virtual std::shared_ptr<const CRecordingPictures> Pictures() const { return nullptr; }
+    // Where file time 0 lies on the recording's own clock: two sources of
+    // one recording time a picture this far apart less the other's.
+    virtual std::int64_t TimesCountFromMs() const { return 0; }
     // The time Pictures' times count from: the file's own start, else 0.
     std::int64_t PicturesStartMs() const { return std::max<std::int64_t>(0, OwnStartTimeMs()); }
     // The time (from the start) of the picture an exact seek to timeMs shows,

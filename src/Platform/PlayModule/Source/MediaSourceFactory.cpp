@@ -13,17 +13,18 @@ std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path,
 }
 
 std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path, bool isKvx,
-                                              std::shared_ptr<CSharedKeyFrameIndex> index)
+                                              std::shared_ptr<CSharedKeyFrameIndex> index,
+                                              const std::atomic<bool>* cancel)
 {
     if (isKvx) {
         auto source = std::make_unique<CKvxMediaSource>(std::move(index));
-        if (!source->Open(path))
+        if (!source->Open(path, cancel))
             return nullptr;
         return source;
     }
     const auto given = index ? index->Get() : nullptr;
     auto source = std::make_unique<CFFmpegMediaSource>();
-    if (!source->Open(path, given && given->TimesGoBack()))
+    if (!source->Open(path, given && given->TimesGoBack(), cancel))
         return nullptr;
     return source;
 }

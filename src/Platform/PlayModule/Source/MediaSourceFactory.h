@@ -3,6 +3,7 @@
 #include "Platform/PlayModule/Source/MediaSource.h"
 #include "Platform/PlayModule/Source/SharedKeyFrameIndex.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,9 @@ namespace PLAY_MODULE {
 std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path,
                                               std::shared_ptr<CSharedKeyFrameIndex> index = nullptr);
 // The same, for a file already told ".kvx" or not (FileLooksLikeKvx).
+// cancel stops a walk of its pictures: it then opens without them.
 std::unique_ptr<IMediaSource> OpenMediaSource(const std::string& path, bool isKvx,
-                                              std::shared_ptr<CSharedKeyFrameIndex> index);
+                                              std::shared_ptr<CSharedKeyFrameIndex> index,
+                                              const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace PLAY_MODULE
