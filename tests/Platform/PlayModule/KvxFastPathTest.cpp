@@ -267,6 +267,15 @@ TEST_F(KvxFastPaths, ZooOfRecordingsAgreesWithAFullWalk)
             withFooters(path, true);
         }
     }
+    // A key frame's stamp that its pictures do not bear out is damage: every
+    // road names the key frame by the time of the picture before (after, for
+    // the first).
+    for (const int damaged : {0, 50, 125}) {
+        SCOPED_TRACE("key frame " + std::to_string(damaged) + " stamped a day late");
+        ASSERT_TRUE(WriteRecording(path, plans[0], [=](int frame) { return frame == damaged ? 86'400'000 : 0; }));
+        EXPECT_EQ("", FastPathDisagreement(path));
+        withFooters(path, true);
+    }
     SCOPED_TRACE("past 1 GiB");
     ASSERT_TRUE(WriteRecording(path, plans[0]));
     ZerosAfterRecords(path, (std::uint64_t(1) << 30) + 4097);

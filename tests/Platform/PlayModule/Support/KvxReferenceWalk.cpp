@@ -12,6 +12,7 @@
 #include "Platform/PlayModule/Format/KvxIndexFooter.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Source/KvxMediaSource.h"
+#include "Platform/PlayModule/Source/RecordingPictures.h"
 
 using namespace PLAY_MODULE;
 
@@ -84,28 +85,50 @@ std::string Describe(const char* what, std::uint64_t got, std::uint64_t want)
     return text.str();
 }
 
+// A walk names a key frame whose stamp is damage by the time of the picture
+// before it, as the pictures' model judges it; a footer names it as written.
 std::string CompareIndex(const char* what, bool ok, const CKeyFrameIndex& index,
-                         const std::vector<ReferenceRecord>& records, std::optional<std::int64_t> latestNamed = {})
+                         const std::vector<ReferenceRecord>& records, std::optional<std::int64_t> latestNamed = {},
+                         bool fromFooter = false)
 {
     if (!ok || records.empty())
         return ok == !records.empty() ? "" : Describe(what, ok, !records.empty());
+    CRecordingPictures judged;
+    for (const auto& record : records)
+        if (record.header.kind == kvx::RecordKind::Video)
+            judged.Add(record.header.timeMs, record.position, record.header.IsKeyFrame());
+    judged.Finish();
     std::vector<CKeyFrameIndex::Entry> keys;
     std::int64_t latest = records.front().header.timeMs;
     for (const auto& record : records) {
         latest = std::max(latest, record.header.timeMs);
-        if (record.header.IsKeyFrame()) keys.push_back({record.header.timeMs, record.position});
+        const auto* picture = fromFooter ? nullptr : judged.AtPosition(record.position);
+        if (record.header.IsKeyFrame())
+            keys.push_back({picture ? picture->timeMs : record.header.timeMs, record.position});
     }
     std::string out;
     if (index.entries.size() != keys.size())
         out += Describe(what, index.entries.size(), keys.size());
-    for (std::size_t i = 0; out.empty() && i < keys.size(); ++i)
-        if (index.entries[i].position != keys[i].position || index.entries[i].timeMs != keys[i].timeMs)
+    for (std::size_t i = 0; out.empty() && i < keys.size(); ++i) {
+        if (index.entries[i].position != keys[i].position)
             out += Describe(what, index.entries[i].position, keys[i].position);
+        else if (index.entries[i].timeMs != keys[i].timeMs)
+            out += Describe("time of a key frame by the", std::uint64_t(index.entries[i].timeMs),
+                            std::uint64_t(keys[i].timeMs));
+    }
     if (index.startTimeMs != records.front().header.timeMs)
         out += Describe(what, index.startTimeMs, records.front().header.timeMs);
     latest = latestNamed.value_or(latest);
     if (index.endTimeMs != latest) out += Describe(what, index.endTimeMs, latest);
     return out;
+}
+
+// The index is the one the file's footer gives.
+bool TakenFromFooter(const std::string& path, const CKeyFrameIndex& index)
+{
+    CKeyFrameIndex footer;
+    std::uint64_t recordsEnd = 0;
+    return CKvxIndexScanner::FooterIndex(path, footer, recordsEnd) && footer.entries == index.entries;
 }
 
 // The latest time a footer names, when the index came from it: a record of
@@ -256,7 +279,7 @@ std::string FastPathDisagreement(const std::string& path)
     std::string out = WalkDisagreement(path, records);
     CKeyFrameIndex index;
     const bool ok = CKvxIndexScanner::Index(path, index);
-    out += CompareIndex("index", ok, index, records, FooterLatestTime(path, index));
+    out += CompareIndex("index", ok, index, records, FooterLatestTime(path, index), TakenFromFooter(path, index));
     out += CompareFoundKeyFrames(path, records);
     out += CompareEndTime(path, records);
     out += CompareCutEnds(path, records);
