@@ -60,6 +60,8 @@ bool CPlayEngine::Start(std::unique_ptr<IMediaSource> source)
     if (!source || m_thread.joinable())
         return false;
     m_source = std::move(source);
+    m_videoParameters = m_source->VideoParameters();
+    m_audioParameters = m_source->AudioParameters();
     m_counted = std::make_unique<CDecoderThreads::Stream>();
     const std::int64_t durationMs = std::max<std::int64_t>(0, m_source->DurationMs());
     const double frameRate = m_source->FrameRate() > 0 ? m_source->FrameRate() : 25.0;
@@ -85,7 +87,7 @@ void CPlayEngine::AdoptSource(std::unique_ptr<IMediaSource> source, std::int64_t
     if (!source || !source->Pictures())
         return;
     std::unique_lock lock(m_mutex);
-    if (m_quit || !m_source)
+    if (m_quit || !m_videoParameters)
         return;
     m_adopted = std::move(source);
     m_adoptedStartAbsMs = startAbsMs;
@@ -111,6 +113,8 @@ void CPlayEngine::TakeAdoptedSource()
     const std::int64_t durationMs = std::max<std::int64_t>(0, source->DurationMs());
     m_feed.TakeSource(*source, durationMs);
     auto runs = std::make_shared<CRunSchedule>(*source->Pictures(), source->PicturesStartMs());
+    if (!m_firstSource)
+        m_firstSource = std::move(m_source);
     m_source = std::move(source);
     {
         std::lock_guard lock(m_runsMutex);
@@ -375,12 +379,12 @@ bool CPlayEngine::CopyWholeShownPicture(PlanarPicture& out)
 
 const AVCodecParameters* CPlayEngine::VideoParameters() const
 {
-    return m_source ? m_source->VideoParameters() : nullptr;
+    return m_videoParameters;
 }
 
 const AVCodecParameters* CPlayEngine::AudioParameters() const
 {
-    return m_source ? m_source->AudioParameters() : nullptr;
+    return m_audioParameters;
 }
 
 // ---- play thread ----

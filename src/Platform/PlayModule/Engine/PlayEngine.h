@@ -217,7 +217,12 @@ private:
 
     CPlayModule* m_owner;
     IPlayModuleListener* m_listener;
-    std::unique_ptr<IMediaSource> m_source;
+    std::unique_ptr<IMediaSource> m_source;  // play thread
+    // The stream facts of the source started with, for any thread: one
+    // adopted later has the same, and the first is kept for them.
+    const AVCodecParameters* m_videoParameters = nullptr;
+    const AVCodecParameters* m_audioParameters = nullptr;
+    std::unique_ptr<IMediaSource> m_firstSource;
     std::unique_ptr<CDecoderThreads::Stream> m_counted;
     CStreamHandOut m_handOut;
     CFramePresenter m_presenter;
