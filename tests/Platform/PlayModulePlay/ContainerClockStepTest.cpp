@@ -28,7 +28,9 @@ struct StepCase {
     std::vector<unsigned> seekSeconds;  // into each run and the gap
     std::int64_t clockStartMs = 0;
     std::size_t fillerBytes = 0;  // per frame
-    bool indexGiven = false;  // its scanned index handed in before the open
+    // Where its index comes from: its own scan after the open, or handed
+    // in before it (only the index tells of a step its open does not see).
+    enum Index { Scanned, Given, ScannedFirst } index = Scanned;
 };
 
 // The time of the picture shown index-th: its stamp, unless that one alone
@@ -69,8 +71,11 @@ TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
         {"clock back 300 s at 5 s", {50, -300'000, false}, 300, {2, 10, 290, 299}},
         // Longer than a file read whole at open.
         {"clock back 300 s at 5 s, 70 MB", {50, -300'000, false}, 300, {2, 10, 290, 299}, 0, 350'000},
-        // Its last stamp after its first: only its index tells the open of the step.
-        {"clock back 3 s at 10 s, 70 MB, index given", {100, -3'000, false}, 17, {2, 8, 12, 16}, 0, 350'000, true},
+        // Its last stamp after its first: only its index tells of the step.
+        {"clock back 3 s at 10 s, 70 MB, index given", {100, -3'000, false}, 17, {2, 8, 12, 16}, 0, 350'000,
+         StepCase::Given},
+        {"clock back 3 s at 10 s, 70 MB, index scanned", {100, -3'000, false}, 17, {2, 8, 12, 16}, 0, 350'000,
+         StepCase::ScannedFirst},
         // 2^33 / 90 kHz is 95,443,717.7 ms: the stamps pass it at 5.7 s.
         {"stamps wrap at 5.7 s", {}, 20, {2, 5, 6, 19}, 95'438'000},
     };
@@ -93,13 +98,16 @@ TEST(ContainerClockSteps, PicturesShowTheirOwnTimesAcrossAGap)
             RecordingListener listener;
             CPlayModule module(&listener);
             module.SetTimeSource(std::make_shared<RushingTimeSource>());
-            if (c.indexGiven) {
+            if (c.index == StepCase::Given) {
                 CKeyFrameIndex index;
                 ASSERT_TRUE(ScanRecordingIndex(path, index));
                 std::vector<std::uint8_t> bytes = index.ToBytes();
                 ASSERT_EQ(1, module.SetRefValue(bytes.data(), unsigned(bytes.size())));
             }
             ASSERT_EQ(1, module.Open(path.c_str()));
+            if (c.index == StepCase::ScannedFirst) {
+                ASSERT_TRUE(listener.WaitFor([&] { return listener.refFinished > 0; }, std::chrono::seconds(60)));
+            }
             EXPECT_EQ(c.lengthSeconds, module.GetFileLengthOfTime());
             ASSERT_EQ(1, module.Play(nullptr));
             ASSERT_TRUE(listener.WaitForEnd());
