@@ -15,9 +15,11 @@
 #include "Base/SFDateTime.h"
 #include "Base/SFMessageLoopManager.h"
 #include "Base/TextCodec.h"
+#include "Common/IndexFileStore.h"
 #include "Export/IExportObjectListener.h"
 #include "Platform/PlayModule/Format/KvxContentProbe.h"
 #include "Platform/PlayModule/Format/KvxRecordHeader.h"
+#include "Platform/PlayModule/Source/KeyFrameIndex.h"
 #include "Platform/PlayModule/Source/KvxIndexScanner.h"
 #include "Platform/PlayModule/Source/KvxRangePlays.h"
 #include "Platform/PlayModule/Source/RecordingCut.h"
@@ -237,6 +239,7 @@ void ExportObject::Task_ExportFile()
     m_draining = false;
     m_nothingPlayable = false;
     m_sourceIsKvx = PLAY_MODULE::FileLooksLikeKvx(currentJob->srcPath);
+    m_stepBackKnown = !m_sourceIsKvx && IndexShowsStepBack(currentJob->srcPath);
     TakeCutEnd(*currentJob);
     if (m_stopAsked) {  // the cut end's read ended early
         running = 0;
@@ -299,6 +302,17 @@ bool ExportObject::StartJob(const ExportTarget& job)
     return ok;
 }
 
+// The index the pages kept for the recording shows its clock set back: a
+// container's pictures are then timed as the play module times them.
+bool ExportObject::IndexShowsStepBack(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadIndexFile(SF_SOFT_BASE::Utf8ToWide(path), &bytes))
+        return false;
+    const auto index = PLAY_MODULE::CKeyFrameIndex::FromBytes(bytes);
+    return index && index->TimesGoBack();
+}
+
 // The library is fed a container's range as records timed on the
 // recording's clock; ".kvx" bytes, and bytes no container reader takes, as
 // they are.
@@ -313,7 +327,8 @@ bool ExportObject::OpenSource(const ExportTarget& job)
     m_rangeLeft = job.ranges.empty() ? 0 : job.ranges.front().second - job.ranges.front().first;
     if (job.type != EXPORT_TYPE_RAW && !m_sourceIsKvx) {
         auto reader = std::make_unique<PLAY_MODULE::CContainerRangeReader>();
-        if (reader->Open(job.srcPath, job.startOffset, job.endOffset, std::int64_t(job.fileStartTime) * 1000))
+        if (reader->Open(job.srcPath, job.startOffset, job.endOffset, std::int64_t(job.fileStartTime) * 1000,
+                         m_stepBackKnown))
             m_container = std::move(reader);
     }
     return source->Seek(std::uint32_t(job.startOffset), std::uint32_t(job.startOffset >> 32), 0) != 0;
@@ -333,7 +348,8 @@ bool ExportObject::SpanPlays(const ExportTarget& job) const
             return PLAY_MODULE::KvxRangePlays(job.srcPath, range.first, range.second, fromMs, toMs);
         });
     PLAY_MODULE::CContainerRangeReader reader;
-    if (!reader.Open(job.srcPath, job.startOffset, job.endOffset, std::int64_t(job.fileStartTime) * 1000))
+    if (!reader.Open(job.srcPath, job.startOffset, job.endOffset, std::int64_t(job.fileStartTime) * 1000,
+                     m_stepBackKnown))
         return true;
     return reader.PlaysBetween(fromMs, toMs);
 }

@@ -99,6 +99,7 @@ private:
     void PassOver();
     void NextJob();
     bool SpanPlays(const ExportTarget& job) const;
+    static bool IndexShowsStepBack(const std::string& path);
     bool StartRawCopy(const ExportTarget& job);
     bool StartAvi(const ExportTarget& job);
     bool StartSnapshots(const ExportTarget& job);
@@ -165,6 +166,7 @@ private:
     CKvxCutPoint m_cutPoint;
     bool m_rawIsKvx = false;
     bool m_sourceIsKvx = false;  // told once per job (FileLooksLikeKvx), for each of its steps
+    bool m_stepBackKnown = false;  // once per job too (IndexShowsStepBack)
     PLAY_MODULE::CMpegCutEdges::Edges m_cutEdges;  // of the raw copy
     bool m_nothingPlayable = false;  // the job failed as nothing in its span decoded
     std::size_t m_jobsWritten = 0;   // of this export

@@ -16,6 +16,8 @@
 #include "Base/MessageLoopIds.h"
 #include "Base/PostTask.h"
 #include "Base/SFDateTime.h"
+#include "Base/TextCodec.h"
+#include "Common/IndexFileStore.h"
 #include "Common/LeftTemporaries.h"
 #include "Export/ExportObject.h"
 #include "Export/ExportTestSupport.h"
@@ -797,23 +799,34 @@ TEST_F(EngineTest, AContainerWhoseClockWasSetBackExportsOnTheRecordingsClock)
 {
     using PLAY_MODULE_TEST::ContainerKind;
     ASSERT_TRUE(folder.MakeFolder("out"));
+    struct Step { int from; std::int64_t backMs; std::size_t firstKey; };
+    // Back before the first picture, and back inside, the last picture after
+    // the first: where the file is long, only its index (kept by the page
+    // whose view read it) tells of the step.
+    for (const Step step : {Step{50, -300'000, 6}, Step{100, -12'000, 11}})
     for (const std::size_t filler : {std::size_t(0), std::size_t(350'000)})
     for (ContainerKind kind : {ContainerKind::Ts, ContainerKind::Ps}) {
         const std::string extension = PLAY_MODULE_TEST::ContainerExtension(kind);
-        SCOPED_TRACE(extension + " with filler " + std::to_string(filler));
+        SCOPED_TRACE(extension + " with filler " + std::to_string(filler) + ", back at " + std::to_string(step.from));
         const std::string source = folder.File("REC_ch2_20160102030405_20160102030905" + extension);
         PLAY_MODULE_TEST::ContainerSampleOptions options;
         options.seconds = 20;
         options.fps = 10;
-        options.stampShift = {50, -300'000, false};
+        options.stampShift = {step.from, step.backMs, false};
         options.fillerBytes = filler;
         ASSERT_TRUE(PLAY_MODULE_TEST::MakeContainerSample(source, kind, options));
         PLAY_MODULE::CKeyFrameIndex index;
         ASSERT_TRUE(PLAY_MODULE::CAvIndexScanner::Scan(source, index));
         ASSERT_EQ(index.entries.size(), 20u);
+        if (step.from == 100) {
+            const std::vector<std::uint8_t> bytes = index.ToBytes();
+            ASSERT_TRUE(SaveIndexFile(bytes.data(), std::uint32_t(bytes.size()), SF_SOFT_BASE::Utf8ToWide(source)));
+        }
         // The key frames of the run after the step recorded at 1 s and 3 s.
-        const std::string target = Out("setback" + extension.substr(1) + std::to_string(filler));
-        EXPECT_EQ(RunJob(EXPORT_TYPE_JPEG, source, target, index.entries[6].position, index.entries[8].position, 1,
+        const std::string target =
+            Out("setback" + extension.substr(1) + std::to_string(filler) + "at" + std::to_string(step.from));
+        EXPECT_EQ(RunJob(EXPORT_TYPE_JPEG, source, target, index.entries[step.firstKey].position,
+                         index.entries[step.firstKey + 2].position, 1,
                          kStartSeconds + 1, kStartSeconds),
                   Events{"end"});
         EXPECT_EQ(FilesIn(target),

@@ -85,7 +85,7 @@ bool CContainerRangeReader::Reads(const std::string& path)
 }
 
 bool CContainerRangeReader::Open(const std::string& path, std::uint64_t start, std::uint64_t end,
-                                 std::int64_t fileStartMs)
+                                 std::int64_t fileStartMs, bool stepBackKnown)
 {
     Close();
     m_start = start;
@@ -120,7 +120,7 @@ bool CContainerRangeReader::Open(const std::string& path, std::uint64_t start, s
     m_videoStartMs = av_rescale_q(m_videoStartPts, video->time_base, {1, 1000});
     // As the play module counts: from the earliest picture where the clock was
     // set back (the creation time is the first picture's).
-    const std::int64_t setBackMs = SetBackMs(path);
+    const std::int64_t setBackMs = SetBackMs(path, stepBackKnown);
     m_videoStartMs += setBackMs;
     m_baseMs += creation >= 0 ? setBackMs : 0;
     m_audio = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_video, nullptr, 0);
@@ -168,7 +168,7 @@ bool CContainerRangeReader::SeekToStart()
 
 // How far the earliest picture lies before the first one (0 unless the
 // clock was set back), by the play module's walk.
-std::int64_t CContainerRangeReader::SetBackMs(const std::string& path) const
+std::int64_t CContainerRangeReader::SetBackMs(const std::string& path, bool stepBackKnown) const
 {
     if (m_format->streams[m_video]->pts_wrap_bits >= 63)
         return 0;
@@ -178,7 +178,7 @@ std::int64_t CContainerRangeReader::SetBackMs(const std::string& path) const
         if (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE)
             return std::nullopt;
         return TimeOf(packet) - m_baseMs;
-    });
+    }, stepBackKnown);
     return walk ? walk->EarliestMs() : 0;
 }
 

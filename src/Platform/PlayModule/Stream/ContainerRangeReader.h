@@ -31,9 +31,12 @@ public:
     static bool Reads(const std::string& path);
 
     // fileStartMs: wall-clock time (ms since 1970) of the recording's first
-    // frame, for containers that carry no creation time. False when the
-    // file is no container of a video this reader can hand on.
-    bool Open(const std::string& path, std::uint64_t start, std::uint64_t end, std::int64_t fileStartMs);
+    // frame, for containers that carry no creation time; stepBackKnown:
+    // its index shows its clock set back somewhere (its pictures are then
+    // walked, as the play module does). False when the file is no
+    // container of a video this reader can hand on.
+    bool Open(const std::string& path, std::uint64_t start, std::uint64_t end, std::int64_t fileStartMs,
+              bool stepBackKnown = false);
     void Close();
     // Copies up to size bytes of records; 0 once the range is read.
     std::size_t Read(std::uint8_t* out, std::size_t size);
@@ -55,7 +58,7 @@ private:
     bool ReadPacket();
     void AddVideo(AVPacket& packet, std::int64_t timeMs);
     void AddAudio(const AVPacket& packet, std::int64_t timeMs);
-    std::int64_t SetBackMs(const std::string& path) const;
+    std::int64_t SetBackMs(const std::string& path, bool stepBackKnown) const;
     std::int64_t TimeOf(const AVPacket& packet) const;
     std::int64_t StampTime(std::int64_t stamp, int stream) const;
     std::int64_t VideoTimeOf(const AVPacket& packet);
