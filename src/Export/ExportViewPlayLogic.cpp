@@ -338,11 +338,16 @@ bool CExportViewPlayLogic::AnswerFromFile(const Lookup& lookup, bool footer)
 void CExportViewPlayLogic::AnswerSpan(void* handle, int key, PLAY_MODULE::ByteRanges ranges)
 {
     std::erase_if(ranges, [](const auto& range) { return range.second == range.first; });
-    if (ranges.empty())
+    if (ranges.empty()) {
         Answer(&CExportViewUILogic::Task_OnNothingInSpan, "&CExportViewUILogic::Task_OnNothingInSpan", handle, key);
-    else
-        Answer(&CExportViewUILogic::Task_OnAnalyseFileSuccess, "&CExportViewUILogic::Task_OnAnalyseFileSuccess",
-               handle, key, ranges);
+        return;
+    }
+    // Kept before its clip is written: the export times a container's
+    // pictures by what the index tells of its clock.
+    if (const auto found = m_files.find(key); found != m_files.end())
+        Task_SaveRef(key, found->second.path);
+    Answer(&CExportViewUILogic::Task_OnAnalyseFileSuccess, "&CExportViewUILogic::Task_OnAnalyseFileSuccess", handle,
+           key, ranges);
 }
 
 void CExportViewPlayLogic::Task_CheckRecordings(int run, std::vector<int> keys, std::uint32_t exportType,

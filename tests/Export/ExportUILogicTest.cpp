@@ -399,6 +399,24 @@ TEST_F(UILogicTest, ClosingThePageSavesTheIndexOfARecordingWithoutOne)
     std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(second))));
 }
 
+// An export keeps the index of each open recording it cuts, before the
+// clip is written: the export reads a container's clock from it.
+TEST_F(UILogicTest, AnExportKeepsTheIndexOfTheRecordingsItCuts)
+{
+    const std::wstring recording = Utf8ToWide(first);
+    const std::string indexFile = SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(recording));
+    std::filesystem::remove(indexFile);
+    ui->OpenChannel(kGroup, day, kChannel2);
+    Idle();
+    ASSERT_TRUE(ProcessUntil([&] { return HandleOf(first)->isIndexReady; }));
+    ASSERT_FALSE(IsIndexFileValid(recording));
+    ui->StartExport(2, Utf8ToWide(folder.File("out")) + L"/", kT0 + 1, kT0 + 3, 1);
+    ASSERT_TRUE(WaitForResult());
+    EXPECT_EQ(page->results, std::vector<int>{1});
+    EXPECT_TRUE(IsIndexFileValid(recording));
+    std::filesystem::remove(indexFile);
+}
+
 TEST_F(UILogicGatedIndexTest, KeyFramesAreLookedUpUntilTheIndexIsBuiltOrHasFailed)
 {
     ui->SetAnalyseRetryInterval(5);
