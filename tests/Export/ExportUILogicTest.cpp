@@ -285,6 +285,22 @@ protected:
 
     virtual bool UsesIndexGate() const { return false; }
 
+    // A recording of channel 3 of a recorder named for the test alone, in
+    // the tree: test programs running side by side share the index folder,
+    // whose files are named after the recordings.
+    std::string OwnRecording(const std::string& recorder)
+    {
+        const std::string own = folder.File(recorder);
+        KVX_WRITER::SyntheticOptions options = SmallOptions(6);
+        options.startUtcMs = kStartMs;
+        const std::string path = folder.MakeFolder(recorder) ? MakeRecording(own, options, recorder, 3, 0) : "";
+        int noMatch = 1;
+        if (path.empty() || !manager->LoadPath((Utf8ToWide(own) + L"/*.*").c_str(), &noMatch))
+            return {};
+        std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(path))));
+        return path;
+    }
+
     std::string Make(const std::string& rec, std::int64_t startMs, double seconds, int channel, int stream)
     {
         KVX_WRITER::SyntheticOptions options = SmallOptions(seconds);
@@ -385,36 +401,35 @@ protected:
 
 TEST_F(UILogicTest, ClosingThePageSavesTheIndexOfARecordingWithoutOne)
 {
-    const std::wstring recording = Utf8ToWide(first);
-    const std::string indexFile = SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(recording));
-    std::filesystem::remove(indexFile);
+    const std::string path = OwnRecording("SAV");
+    ASSERT_FALSE(path.empty());
+    const std::wstring recording = Utf8ToWide(path);
     ASSERT_FALSE(IsIndexFileValid(recording));
-    ui->OpenChannel(kGroup, day, kChannel2);
+    ui->OpenChannel(L"SAV", day, 3);
     Idle();
-    ASSERT_TRUE(ProcessUntil([&] { return HandleOf(first)->isIndexReady; }));
+    ASSERT_TRUE(ProcessUntil([&] { return HandleOf(path)->isIndexReady; }));
     ui->SaveRefAll();
     Settle(ML_PLAY);
     EXPECT_TRUE(IsIndexFileValid(recording));
-    std::filesystem::remove(indexFile);
-    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(second))));
+    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(recording)));
 }
 
 // An export keeps the index of each open recording it cuts, before the
 // clip is written: the export reads a container's clock from it.
 TEST_F(UILogicTest, AnExportKeepsTheIndexOfTheRecordingsItCuts)
 {
-    const std::wstring recording = Utf8ToWide(first);
-    const std::string indexFile = SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(recording));
-    std::filesystem::remove(indexFile);
-    ui->OpenChannel(kGroup, day, kChannel2);
+    const std::string path = OwnRecording("IDX");
+    ASSERT_FALSE(path.empty());
+    const std::wstring recording = Utf8ToWide(path);
+    ui->OpenChannel(L"IDX", day, 3);
     Idle();
-    ASSERT_TRUE(ProcessUntil([&] { return HandleOf(first)->isIndexReady; }));
+    ASSERT_TRUE(ProcessUntil([&] { return HandleOf(path)->isIndexReady; }));
     ASSERT_FALSE(IsIndexFileValid(recording));
     ui->StartExport(2, Utf8ToWide(folder.File("out")) + L"/", kT0 + 1, kT0 + 3, 1);
     ASSERT_TRUE(WaitForResult());
     EXPECT_EQ(page->results, std::vector<int>{1});
     EXPECT_TRUE(IsIndexFileValid(recording));
-    std::filesystem::remove(indexFile);
+    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(recording)));
 }
 
 TEST_F(UILogicGatedIndexTest, KeyFramesAreLookedUpUntilTheIndexIsBuiltOrHasFailed)
