@@ -285,10 +285,10 @@ protected:
 
     virtual bool UsesIndexGate() const { return false; }
 
-    // A recording of channel 3 of a recorder named for the test alone, in
-    // the tree: test programs running side by side share the index folder,
-    // whose files are named after the recordings.
-    std::string OwnRecording(const std::string& recorder)
+    // A recording of channel 3 of a recorder named for the test alone (test
+    // programs running side by side share the index folder, whose files are
+    // named after the recordings), opened with its index built and none kept.
+    std::string OpenOwnRecording(const std::string& recorder)
     {
         const std::string own = folder.File(recorder);
         KVX_WRITER::SyntheticOptions options = SmallOptions(6);
@@ -298,7 +298,10 @@ protected:
         if (path.empty() || !manager->LoadPath((Utf8ToWide(own) + L"/*.*").c_str(), &noMatch))
             return {};
         std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(path))));
-        return path;
+        ui->OpenChannel(Utf8ToWide(recorder), day, 3);
+        Idle();
+        const bool ready = ProcessUntil([&] { return HandleOf(path)->isIndexReady; });
+        return ready && !IsIndexFileValid(Utf8ToWide(path)) ? path : std::string();
     }
 
     std::string Make(const std::string& rec, std::int64_t startMs, double seconds, int channel, int stream)
@@ -401,35 +404,25 @@ protected:
 
 TEST_F(UILogicTest, ClosingThePageSavesTheIndexOfARecordingWithoutOne)
 {
-    const std::string path = OwnRecording("SAV");
+    const std::string path = OpenOwnRecording("SAV");
     ASSERT_FALSE(path.empty());
-    const std::wstring recording = Utf8ToWide(path);
-    ASSERT_FALSE(IsIndexFileValid(recording));
-    ui->OpenChannel(L"SAV", day, 3);
-    Idle();
-    ASSERT_TRUE(ProcessUntil([&] { return HandleOf(path)->isIndexReady; }));
     ui->SaveRefAll();
     Settle(ML_PLAY);
-    EXPECT_TRUE(IsIndexFileValid(recording));
-    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(recording)));
+    EXPECT_TRUE(IsIndexFileValid(Utf8ToWide(path)));
+    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(path))));
 }
 
 // An export keeps the index of each open recording it cuts, before the
 // clip is written: the export reads a container's clock from it.
 TEST_F(UILogicTest, AnExportKeepsTheIndexOfTheRecordingsItCuts)
 {
-    const std::string path = OwnRecording("IDX");
+    const std::string path = OpenOwnRecording("IDX");
     ASSERT_FALSE(path.empty());
-    const std::wstring recording = Utf8ToWide(path);
-    ui->OpenChannel(L"IDX", day, 3);
-    Idle();
-    ASSERT_TRUE(ProcessUntil([&] { return HandleOf(path)->isIndexReady; }));
-    ASSERT_FALSE(IsIndexFileValid(recording));
     ui->StartExport(2, Utf8ToWide(folder.File("out")) + L"/", kT0 + 1, kT0 + 3, 1);
     ASSERT_TRUE(WaitForResult());
     EXPECT_EQ(page->results, std::vector<int>{1});
-    EXPECT_TRUE(IsIndexFileValid(recording));
-    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(recording)));
+    EXPECT_TRUE(IsIndexFileValid(Utf8ToWide(path)));
+    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(path))));
 }
 
 TEST_F(UILogicGatedIndexTest, KeyFramesAreLookedUpUntilTheIndexIsBuiltOrHasFailed)
