@@ -9,6 +9,9 @@ namespace {
 // How long a speed at which whole groups did not keep pace holds: then a
 // whole group is tried again.
 constexpr std::int64_t kGroupPaceHoldsUs = 5'000'000;
+// Recorded milliseconds of frames behind the clock in a row before the lag's
+// pace is trusted: a stall of a busy machine is caught up within them.
+constexpr std::int64_t kLagPaceMinMs = 400;
 
 }  // namespace
 
@@ -47,16 +50,43 @@ bool CLatePictures::KeptAtSpeed(bool key, std::int64_t timeMs, std::int64_t fram
 // Above 1X the decoding skips to the key frames, which are shown; at 1X and
 // below it goes on, so the moment's frame comes next. Non-key packets are
 // skipped up to the next key frame unless one was already fed (this frame
-// then only left the decoder late) or the lag is short.
-CLatePictures::Drop CLatePictures::DropsForward(std::int64_t timeMs, bool key, const Lateness& late) const
+// then only left the decoder late) or the lag is short and shrinks fast
+// enough for the next key frame to come on time.
+CLatePictures::Drop CLatePictures::DropsForward(std::int64_t timeMs, bool key, const Lateness& late)
 {
     const bool skipsToKey = CFramePacer::SkipsToKeyFrame(late.speed);
+    NoteLateRun(timeMs, key, late.lateUs);
     if ((key && skipsToKey) || !CFramePacer::IsLate(late.lateUs, late.speed, late.inGroup) ||
         !m_pacer.ShownRecently())
         return Drop::None;
-    if (skipsToKey && timeMs >= m_spans.LastKeyFedMs() && LagOutlastsHalfAKeyWait(late.lateUs, late.speed))
+    if (skipsToKey && timeMs >= m_spans.LastKeyFedMs() &&
+        (LagOutlastsHalfAKeyWait(late.lateUs, late.speed) || LagReachesNextKeyFrame(timeMs, late.lateUs)))
         return Drop::UpToKeyFrame;
     return Drop::Frame;
+}
+
+void CLatePictures::NoteLateRun(std::int64_t timeMs, bool key, std::int64_t lateUs)
+{
+    const bool behind = lateUs > 0;
+    if (key || !behind || timeMs <= m_lateRun.timeMs)
+        m_lateRun = {};
+    if (!key && behind && m_lateRun.timeMs == INT64_MIN)
+        m_lateRun = {timeMs, lateUs};
+}
+
+// At the pace the lag kept over the frames behind the clock in a row,
+// decoding on would leave the next key frame late as well: a decoder slower
+// than the speed stands for the key frame instead, which then comes on time.
+bool CLatePictures::LagReachesNextKeyFrame(std::int64_t timeMs, std::int64_t lateUs) const
+{
+    const std::int64_t spanMs = m_spans.SpanMs();
+    const std::int64_t measuredMs = timeMs - m_lateRun.timeMs;
+    if (spanMs <= 0 || m_spans.LastKeyFedMs() == INT64_MIN || m_lateRun.timeMs == INT64_MIN ||
+        measuredMs < kLagPaceMinMs)
+        return false;
+    const std::int64_t nextKeyMs = m_spans.LastKeyFedMs() + spanMs;
+    const double lagUsPerMs = double(lateUs - m_lateRun.lateUs) / double(measuredMs);
+    return double(lateUs) + lagUsPerMs * double(nextKeyMs - timeMs) > 0;
 }
 
 bool CLatePictures::GroupsOutpaced(double speed, const GroupPace& pace,

@@ -35,17 +35,27 @@ public:
     // key frames and every so many by their recorded times.
     static bool KeptAtSpeed(bool key, std::int64_t timeMs, std::int64_t frameMs, double speed);
     // Forward: whether a late frame goes unshown, and whether the decoding
-    // skips to the next key frame.
-    Drop DropsForward(std::int64_t timeMs, bool key, const Lateness& late) const;
+    // skips to the next key frame. Every frame judged is told, so that the
+    // lag's pace is known.
+    Drop DropsForward(std::int64_t timeMs, bool key, const Lateness& late);
     // Key frames alone, where whole groups fell behind lately at this speed
     // and key frames still come often (the wall time asked for last).
     bool GroupsOutpaced(double speed, const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
 
 private:
+    // The first of the frames behind the clock in a row since a key frame.
+    struct LateRun {
+        std::int64_t timeMs = INT64_MIN;
+        std::int64_t lateUs = 0;
+    };
+
     bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
+    void NoteLateRun(std::int64_t timeMs, bool key, std::int64_t lateUs);
+    bool LagReachesNextKeyFrame(std::int64_t timeMs, std::int64_t lateUs) const;
 
     const CFramePacer& m_pacer;
     const CGroupSpans& m_spans;
+    LateRun m_lateRun;
 };
 
 }  // namespace PLAY_MODULE
