@@ -302,14 +302,14 @@ bool ExportObject::StartJob(const ExportTarget& job)
     return ok;
 }
 
-// The index the pages kept for the recording shows its clock set back: a
+// The index the pages kept for this very recording shows its clock set back: a
 // container's pictures are then timed as the play module times them.
 bool ExportObject::IndexShowsStepBack(const std::string& path)
 {
     std::vector<unsigned char> bytes;
     if (!ReadIndexFile(SF_SOFT_BASE::Utf8ToWide(path), &bytes))
         return false;
-    const auto index = PLAY_MODULE::CKeyFrameIndex::FromBytes(bytes);
+    const auto index = PLAY_MODULE::CKeyFrameIndex::ForFile(bytes, path);
     return index && index->TimesGoBack();
 }
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -39,11 +38,9 @@ void CPlayModule::TakeGivenIndex(const std::string& path)
 {
     std::optional<CKeyFrameIndex> given;
     if (!m_refValue.empty())
-        given = CKeyFrameIndex::FromBytes(m_refValue);
+        given = CKeyFrameIndex::ForFile(m_refValue, path);
     m_refValue.clear();
-    std::error_code error;
-    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
-    if (given && !error && given->fileSize == fileSize && !given->entries.empty())
+    if (given)
         m_index->Set(std::make_shared<const CKeyFrameIndex>(std::move(*given)));
 }
 

@@ -122,6 +122,22 @@ TEST(KeyFrameIndexBytes, RoundTrip)
     EXPECT_EQ(CKeyFrameIndex::FromBytes(empty.ToBytes()), empty);
 }
 
+// A kept index serves only the file of its size, and only with a key frame.
+TEST(KeyFrameIndexBytes, AKeptIndexServesTheFileOfItsSizeAlone)
+{
+    CSampleFolder folder;
+    const std::string path = folder.File("rec.ts");
+    ASSERT_TRUE(WriteFileBytes(path, std::vector<std::uint8_t>(1000000)));
+    CKeyFrameIndex noKeys = SampleIndex();
+    noKeys.entries.clear();
+    CKeyFrameIndex otherSize = SampleIndex();
+    otherSize.fileSize = 999999;
+    EXPECT_EQ(CKeyFrameIndex::ForFile(SampleIndex().ToBytes(), path), SampleIndex());
+    EXPECT_FALSE(CKeyFrameIndex::ForFile(otherSize.ToBytes(), path)) << "another file's size";
+    EXPECT_FALSE(CKeyFrameIndex::ForFile(noKeys.ToBytes(), path)) << "no key frame";
+    EXPECT_FALSE(CKeyFrameIndex::ForFile(SampleIndex().ToBytes(), folder.File("gone.ts"))) << "no file";
+}
+
 TEST(KeyFrameIndexBytes, DamagedTruncatedOrForeignBytesAreRefused)
 {
     const auto bytes = SampleIndex().ToBytes();

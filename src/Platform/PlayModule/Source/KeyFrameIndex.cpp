@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "Platform/PlayModule/Format/ByteOrder.h"
 #include "Platform/PlayModule/Format/Crc32.h"
@@ -55,6 +56,16 @@ std::vector<std::uint8_t> CKeyFrameIndex::ToBytes() const
     }
     StoreU32(p, Crc32(out.data(), out.size() - 4));
     return out;
+}
+
+std::optional<CKeyFrameIndex> CKeyFrameIndex::ForFile(std::span<const std::uint8_t> bytes, const std::string& path)
+{
+    std::optional<CKeyFrameIndex> index = FromBytes(bytes);
+    std::error_code error;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+    if (!index || error || index->fileSize != fileSize || index->entries.empty())
+        return std::nullopt;
+    return index;
 }
 
 std::optional<CKeyFrameIndex> CKeyFrameIndex::FromBytes(std::span<const std::uint8_t> bytes)

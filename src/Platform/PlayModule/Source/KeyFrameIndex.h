@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace PLAY_MODULE {
@@ -42,6 +43,9 @@ struct CKeyFrameIndex {
     std::vector<std::uint8_t> ToBytes() const;
     // Nothing when the bytes are damaged, foreign or inconsistent.
     static std::optional<CKeyFrameIndex> FromBytes(std::span<const std::uint8_t> bytes);
+    // The index kept for the recording at path, when it serves that very
+    // file: sound bytes of its size, holding a key frame.
+    static std::optional<CKeyFrameIndex> ForFile(std::span<const std::uint8_t> bytes, const std::string& path);
 
     bool operator==(const CKeyFrameIndex&) const = default;
 };
