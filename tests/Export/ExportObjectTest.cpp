@@ -831,7 +831,7 @@ TEST_F(EngineTest, AContainerWhoseClockWasSetBackExportsOnTheRecordingsClock)
                   Events{"end"});
         EXPECT_EQ(FilesIn(target),
                   (std::vector<std::string>{LocalStamp(kStartSeconds + 1) + ".jpg", LocalStamp(kStartSeconds + 2) + ".jpg"}));
-        std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(SF_SOFT_BASE::Utf8ToWide(source))));
+        RemoveKeptIndex(source);
     }
 }
 

@@ -18,7 +18,9 @@ extern "C" {
 #include "Base/MessageLoopIds.h"
 #include "Base/PostTask.h"
 #include "Base/SFMessageLoopManager.h"
+#include "Base/TextCodec.h"
 #include "Base/WorkerLoops.h"
+#include "Common/IndexFileStore.h"
 #include "KvxWriter/RecordingName.h"
 #include "KvxWriter/TestRecorderKey.h"
 #include "Platform/PlayModule/Format/KvxChainVerifier.h"
@@ -245,6 +247,12 @@ std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void RemoveKeptIndex(const std::string& recordingPath)
+{
+    std::error_code error;
+    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(SF_SOFT_BASE::Utf8ToWide(recordingPath))), error);
 }
 
 }  // namespace EXPORT_TEST

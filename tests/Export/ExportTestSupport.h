@@ -84,5 +84,7 @@ bool ZeroVideoPayloads(const std::string& path, double fromSeconds, double toSec
 
 std::vector<std::string> FilesIn(const std::string& folder);
 std::string ReadBytes(const std::string& path);
+// Removes the index the pages kept for the recording, if any.
+void RemoveKeptIndex(const std::string& recordingPath);
 
 }  // namespace EXPORT_TEST

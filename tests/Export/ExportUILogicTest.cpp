@@ -297,7 +297,7 @@ protected:
         int noMatch = 1;
         if (path.empty() || !manager->LoadPath((Utf8ToWide(own) + L"/*.*").c_str(), &noMatch))
             return {};
-        std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(path))));
+        RemoveKeptIndex(path);
         ui->OpenChannel(Utf8ToWide(recorder), day, 3);
         Idle();
         const bool ready = ProcessUntil([&] { return HandleOf(path)->isIndexReady; });
@@ -409,7 +409,7 @@ TEST_F(UILogicTest, ClosingThePageSavesTheIndexOfARecordingWithoutOne)
     ui->SaveRefAll();
     Settle(ML_PLAY);
     EXPECT_TRUE(IsIndexFileValid(Utf8ToWide(path)));
-    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(path))));
+    RemoveKeptIndex(path);
 }
 
 // An export keeps the index of each open recording it cuts, before the
@@ -422,7 +422,7 @@ TEST_F(UILogicTest, AnExportKeepsTheIndexOfTheRecordingsItCuts)
     ASSERT_TRUE(WaitForResult());
     EXPECT_EQ(page->results, std::vector<int>{1});
     EXPECT_TRUE(IsIndexFileValid(Utf8ToWide(path)));
-    std::filesystem::remove(SF_SOFT_BASE::WideToUtf8(GetIndexFilePath(Utf8ToWide(path))));
+    RemoveKeptIndex(path);
 }
 
 TEST_F(UILogicGatedIndexTest, KeyFramesAreLookedUpUntilTheIndexIsBuiltOrHasFailed)
