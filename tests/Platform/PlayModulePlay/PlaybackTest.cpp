@@ -318,10 +318,11 @@ TEST_P(EveryContainer, StepsAfterStretchesOfPlayInBothDirections)
 
 // The pictures decoded for reverse play and back-steps stay within their
 // budget and are given back once reverse ends: the direction turned
-// forward, or play going forward after steps back.
+// forward (paused, or playing at 4X once forward showed the pictures
+// reverse kept), or play going forward after steps back.
 TEST(ReverseMemory, HeldPicturesGoWhenReverseEnds)
 {
-    for (const bool reversePlay : {true, false}) {
+    for (const int reversePlay : {1, 4, 0}) {
         Player player;
         ASSERT_TRUE(player.Open(Sample("clip.mp4")));
         ASSERT_EQ(1, player.module->Play(nullptr));
@@ -331,9 +332,11 @@ TEST(ReverseMemory, HeldPicturesGoWhenReverseEnds)
         const std::size_t shown = player.listener.FrameCount();
         if (reversePlay) {
             player.module->SetPlayDirection(1);
+            player.module->SetSpeed(float(reversePlay));
             player.module->Resume();
             ASSERT_TRUE(player.listener.WaitForFrames(shown + 5));
-            player.module->Pause();
+            if (reversePlay == 1)
+                player.module->Pause();
         } else {
             for (int step = 0; step < 5; ++step)
                 player.module->StepBackward();

@@ -952,6 +952,52 @@ TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
 }
 
 
+// At 4X, turned forward inside a group reverse played, a player shows the
+// pictures reverse kept after the one it stood on, in forward order, while
+// it decodes on from the next group's key frame: it reads the packet of
+// that key frame alone, not its group again up to the turn (29 packets).
+TEST(FastForwardPace, ATurnForwardShowsThePicturesReverseKeptAndDecodesOnFromTheNextKeyFrame)
+{
+    const std::string path = SampleWithoutBFrames("forward_after_reverse.mp4", 160, 120, 200, 50);
+    ASSERT_FALSE(path.empty());
+    auto clock = std::make_shared<WorkClock>(kWaitStepUs / 5);
+    std::atomic<int> reads{0};
+    HandOverLog log([&] { return std::int64_t(reads); });
+    CPlayEngine engine(nullptr, &log);
+    engine.SetTimeSource(clock);
+    constexpr std::int64_t kTurnAtOrBeforeMs = 5000;
+    std::atomic<bool> turned{false};
+    log.OnShown([&](std::int64_t stampMs) {
+        if (stampMs <= kTurnAtOrBeforeMs && !turned.exchange(true))
+            engine.SetBackward(false);
+    });
+    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&] {
+        ++reads;
+        clock->PacketRead(kPacketUs / 5);
+    })));
+    engine.Seek(6000, true);
+    engine.SetBackward(true);
+    engine.SetSpeed(4.0);
+    engine.Play();
+    constexpr std::int64_t kUpToMs = 7000;
+    WaitUntil([&] { return !log.Shown().empty() && log.Shown().back().stampMs >= kUpToMs; });
+    engine.Shutdown();
+    const std::vector<HandedOver> all = log.Shown();
+    const auto turn =
+        std::find_if(all.begin(), all.end(), [&](const HandedOver& p) { return p.stampMs <= kTurnAtOrBeforeMs; });
+    ASSERT_NE(turn, all.end());
+    std::vector<std::int64_t> forward;
+    for (auto p = turn + 1; p != all.end() && p->stampMs <= kUpToMs; ++p)
+        forward.push_back(p->stampMs);
+    std::vector<std::int64_t> expected;
+    for (std::int64_t frame = turn->stampMs / kFrameMs + 1; frame * kFrameMs <= kUpToMs; ++frame)
+        if (frame % 4 == 0 || frame % 50 == 0)
+            expected.push_back(frame * kFrameMs);
+    EXPECT_EQ(expected, forward);
+    ASSERT_NE(turn + 1, all.end());
+    EXPECT_LE((turn + 1)->wallUs - turn->wallUs, 2) << "packets read from the turn to the first picture forward";
+}
+
 // At 3X, turned 12 frames after a key frame, a player decodes them (130 ms)
 // faster than they play and the group before (250 ms) a little slower than
 // they play: it stands at the turn only until that decoding would end

@@ -52,7 +52,7 @@ std::int64_t CFrameFeed::FrameDurationMs(const AVFrame& frame) const
 {
     if (frame.pkt_duration > 0 && frame.pkt_duration < 10'000)
         return frame.pkt_duration;
-    return std::max<std::int64_t>(1, std::int64_t(1000.0 / m_frameRate));
+    return NominalFrameMs();
 }
 
 AVFramePtr CFrameFeed::Next()

@@ -8,6 +8,7 @@
 #include "Platform/PlayModule/Engine/StreamDecoder.h"
 #include "Platform/PlayModule/Source/MediaSource.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 
@@ -46,6 +47,8 @@ public:
     // Another source of the same recording takes over; a seek comes next.
     void TakeSource(IMediaSource& source, std::int64_t durationMs);
     std::int64_t FrameDurationMs(const AVFrame& frame) const;
+    // A frame's length by the frame rate.
+    std::int64_t NominalFrameMs() const { return std::max<std::int64_t>(1, std::int64_t(1000.0 / m_frameRate)); }
 
     // The next frame (the held one first); null at the end.
     AVFramePtr Next();

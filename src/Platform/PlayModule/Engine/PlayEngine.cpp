@@ -109,7 +109,7 @@ void CPlayEngine::TakeAdoptedSource()
         return;
     const std::int64_t shiftMs = m_source->TimesCountFromMs() - source->TimesCountFromMs();
     const std::int64_t shownMs = ShownPictureMs() + shiftMs;
-    ReleaseReverse();
+    ReleaseReverse(false);
     const std::int64_t durationMs = std::max<std::int64_t>(0, source->DurationMs());
     m_feed.TakeSource(*source, durationMs);
     auto runs = std::make_shared<CRunSchedule>(*source->Pictures(), source->PicturesStartMs());
@@ -155,7 +155,7 @@ void CPlayEngine::Shutdown()
     if (m_thread.joinable())
         m_thread.join();
     m_playing.Set(false);
-    ReleaseReverse();
+    ReleaseReverse(false);
     m_counted.reset();
 }
 
@@ -415,7 +415,7 @@ void CPlayEngine::Run()
             continue;
         }
         if (TakeReverseEnd()) {
-            ReleaseReverse();
+            ReleaseReverse(true);
             // Forward starts where reverse stood, however late its first frame.
             m_pacer.Forget();
             continue;
@@ -425,7 +425,7 @@ void CPlayEngine::Run()
             m_playBackward.PlayOnce();
             m_reverseBytes = m_reverse.HeldBytes();
         } else {
-            ReleaseReverse();
+            ReleaseReverse(true);
             m_playForward.PlayOnce();
         }
     }
@@ -439,11 +439,13 @@ bool CPlayEngine::TakeReverseEnd()
 
 // The pictures are large blocks that malloc keeps for reuse once freed:
 // they are handed back to the system.
-void CPlayEngine::ReleaseReverse()
+// After a turn, forward playing fast may show the pictures reverse kept
+// first: they go once it has.
+void CPlayEngine::ReleaseReverse(bool afterTurn)
 {
     m_turns.EndReverse();
     m_reverse.SetPlayingBack(false);
-    if (!m_reverse.Holding())
+    if (!m_reverse.Holding() || (afterTurn && m_reverse.KeptForForward() && IsPlaying() && Speed() > 1.0))
         return;
     m_reverse.Release();
     m_reverseBytes = 0;
@@ -660,6 +662,18 @@ std::int64_t CPlayEngine::FrameTimeMs(const AVFrame& frame) const
 
 AVFramePtr CPlayEngine::NextFrame()
 {
+    return NextFrameFor(false);
+}
+
+AVFramePtr CPlayEngine::NextFrameToPlay()
+{
+    return NextFrameFor(true);
+}
+
+// Forward play alone shows the pictures reverse kept after a turn; any other
+// road (a step, a settle) decodes them again.
+AVFramePtr CPlayEngine::NextFrameFor(bool playing)
+{
     // A faster speed set meanwhile may bring the file's start near.
     m_turns.EndTurnNearStart(m_currentMs);
     // Made fast while the turn's first group is decoded: it ends on its key frame.
@@ -667,7 +681,9 @@ AVFramePtr CPlayEngine::NextFrame()
         m_spans.KeyFramesComeOften(Speed()))
         m_reverse.SetKeysOnly(true);
     if (m_reverse.NeedsReposition())
-        RepositionAfterReverse();
+        RepositionAfterReverse(playing);
+    else if (!playing && m_reverse.LeaveForwardFromBlock())
+        m_feed.RestartAfterShown(ShownPlace());
     return m_feed.Next();
 }
 
@@ -845,15 +861,33 @@ void CPlayEngine::GoBackTo(const FramePlace& place)
 }
 
 // Forward goes on with the picture after the shown one in file order.
-void CPlayEngine::RepositionAfterReverse()
+void CPlayEngine::RepositionAfterReverse(bool playing)
 {
     m_reverse.Repositioned();
     const FramePlace shown = ShownPlace();
-    if (!shown.Known()) {
+    const std::optional<FramePlace> nextGroup = playing ? GroupAfterTurnPictures(shown) : std::nullopt;
+    if (nextGroup)
+        m_feed.RestartAtPicture(*nextGroup);
+    else if (!shown.Known())
         RestartForwardAfterReverse();
-        return;
-    }
-    m_feed.RestartAfterShown(shown);
+    else
+        m_feed.RestartAfterShown(shown);
+}
+
+// Faster than normal speed (no sound to play along), the pictures reverse
+// kept after the shown one are shown again, not decoded again: the decoding
+// goes on from the next group.
+std::optional<FramePlace> CPlayEngine::GroupAfterTurnPictures(const FramePlace& shown)
+{
+    const double speed = Speed();
+    if (speed <= 1.0 || m_presentedMs == INT64_MIN || PlaysRuns())
+        return std::nullopt;
+    return m_reverse.GoesOnForwardFrom(shown, std::max(1, int(speed)));
+}
+
+const PlanarPicture* CPlayEngine::TurnPictureNext()
+{
+    return m_reverse.NextPictureForward(ShownPlace());
 }
 
 // Where reverse showed nothing (a file that took over a member's place

@@ -162,14 +162,16 @@ private:
     void HandOverShown();
     CStreamHandOut::Stream HandOutStream() const;
     // Reverse play or stepping back ended: its pictures and their memory go.
-    void ReleaseReverse();
+    void ReleaseReverse(bool afterTurn);
     bool TakeReverseEnd();
     void DoSeek(std::int64_t timeMs, bool exact);
     void TakeAdoptedSource();
     bool PlaysRuns() const;
     void GoBackTo(const FramePlace& place);
     void RestartForwardAfterReverse();
-    void RepositionAfterReverse();
+    AVFramePtr NextFrameFor(bool playing);
+    void RepositionAfterReverse(bool playing);
+    std::optional<FramePlace> GroupAfterTurnPictures(const FramePlace& shown);
     void NoteShownPlace(std::int64_t groupPos, std::int64_t number);
     void NoteShownPlace(const AVFrame& frame, std::int64_t timeMs);
     // With m_mutex held.
@@ -177,6 +179,7 @@ private:
 
     // What the policies ask of the engine (their hosts' interfaces).
     AVFramePtr NextFrame() override;
+    AVFramePtr NextFrameToPlay() override;
     std::int64_t FrameTimeMs(const AVFrame& frame) const override;
     bool ConvertFrame(const AVFrame& frame, int width, int height, PlanarPicture& out) override;
     bool RestartDecodingBefore(const FramePlace& end, std::int64_t timeMs) override;
@@ -187,6 +190,7 @@ private:
     bool ShownAtSpeed(const AVFrame& frame, int keepEvery) const override;
     void PresentFrame(const AVFrame& frame) override;
     void ShowPicture(const PlanarPicture& picture) override;
+    const PlanarPicture* TurnPictureNext() override;
     void ReachedEnd() override;
     bool SettleInterrupted() const override;
     void NoteShown(const FramePlace& place) override;

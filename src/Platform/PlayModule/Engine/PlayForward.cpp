@@ -21,7 +21,9 @@ void CPlayForward::PlayOnce()
     if (m_parts.turns.PutsOffForwardPreroll(presentedMs == INT64_MIN && m_parts.feed.Empty()))
         return;
     m_parts.feed.DecodeAgainWhatStandingPassedOver(presentedMs);
-    AVFramePtr frame = m_host.NextFrame();
+    AVFramePtr frame = m_host.NextFrameToPlay();
+    if (ShowsTurnPicture(frame))
+        return;
     if (m_host.KeepsToRuns(frame ? std::optional(PlaceOfFrame(*frame, m_host.FrameTimeMs(*frame))) : std::nullopt))
         return;
     if (!frame) {
@@ -74,6 +76,32 @@ bool CPlayForward::PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) 
 {
     return m_parts.late.PassesOverAtSpeed(frame.key_frame != 0, timeMs, m_parts.feed.FrameDurationMs(frame),
                                           m_host.Speed());
+}
+
+// The frame, the first decoded on, waits while the pictures reverse kept
+// before it are shown, each when due.
+bool CPlayForward::ShowsTurnPicture(AVFramePtr& frame)
+{
+    const PlanarPicture* picture = m_host.TurnPictureNext();
+    if (!picture)
+        return false;
+    const FramePlace place{picture->groupPos, picture->number, picture->timeMs};
+    if (frame && !place.Before(PlaceOfFrame(*frame, m_host.FrameTimeMs(*frame))))
+        return false;
+    m_parts.feed.Hold(std::move(frame));
+    m_parts.follower.PassOverBreak(place.timeMs, m_host.CurrentTimeMs());
+    if (m_parts.late.PassesOverAtSpeed(picture->key, place.timeMs, m_parts.feed.NominalFrameMs(), m_host.Speed())) {
+        m_host.NoteShown(place);
+        return true;
+    }
+    if (!m_parts.follower.WaitUntilDue(place.timeMs, false, false) || m_host.CatchUpWithGroup(place.timeMs))
+        return true;
+    if (m_parts.late.DropsForward(place.timeMs, picture->key, m_parts.follower.Lateness(place.timeMs)) !=
+        CLatePictures::Drop::None)
+        m_host.NoteShown(place);
+    else
+        m_host.ShowPicture(*picture);
+    return true;
 }
 
 // The caller notes the dropped frame as shown.

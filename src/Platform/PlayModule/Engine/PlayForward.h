@@ -2,6 +2,7 @@
 
 #include "Platform/PlayModule/Engine/PlayOnceHost.h"
 #include "Platform/PlayModule/Engine/StreamDecoder.h"
+#include "Platform/PlayModule/Output/PlanarPicture.h"
 
 #include <cstdint>
 
@@ -16,12 +17,18 @@ class CTurnNotes;
 // What playing forward asks of the engine, on the play thread.
 class IPlayForwardHost : public IPlayOnceHost {
 public:
-    virtual AVFramePtr NextFrame() = 0;
+    // The next frame to play; after a turn from reverse, the pictures reverse
+    // kept may come first (TurnPictureNext).
+    virtual AVFramePtr NextFrameToPlay() = 0;
     virtual std::int64_t FrameTimeMs(const AVFrame& frame) const = 0;
     // The time of the picture on the screen (INT64_MIN before the first).
     virtual std::int64_t PresentedMs() const = 0;
     virtual std::int64_t DurationMs() const = 0;
     virtual void PresentFrame(const AVFrame& frame) = 0;
+    // After a turn from reverse: the picture reverse kept after the shown
+    // one, shown before the frames decoded on; null when none is left.
+    virtual const PlanarPicture* TurnPictureNext() = 0;
+    virtual void ShowPicture(const PlanarPicture& picture) = 0;
 
 protected:
     ~IPlayForwardHost() = default;
@@ -50,6 +57,7 @@ private:
     bool WaitForFrame(const AVFrame& frame, std::int64_t timeMs, bool& atOnce);
     bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
     bool DropsLate(std::int64_t timeMs, bool key);
+    bool ShowsTurnPicture(AVFramePtr& frame);
 
     IPlayForwardHost& m_host;
     Parts m_parts;

@@ -74,6 +74,7 @@ void CReversePlay::Repositioned()
 
 void CReversePlay::Clear()
 {
+    m_forwardFromBlock = false;
     Recycle(m_block);
     Recycle(m_blockAhead);
     m_aheadKey.reset();
@@ -83,6 +84,7 @@ void CReversePlay::Clear()
 
 void CReversePlay::ForgetShownBlock()
 {
+    m_forwardFromBlock = false;
     Recycle(m_block);
     m_needReposition = false;
 }
@@ -97,7 +99,27 @@ void CReversePlay::Release()
     std::vector<PlanarPicture>().swap(m_recycled);
     m_noBlockBefore.reset();
     m_blocksDecoded = 0;
+    m_forwardFromBlock = false;
     m_budget.Leave();
+}
+
+std::optional<FramePlace> CReversePlay::GoesOnForwardFrom(const FramePlace& shown, int keepEvery)
+{
+    const bool holdsShown =
+        !m_block.empty() && !shown.Before(PlaceOfPicture(m_block.front())) && shown.Before(m_blockEnd);
+    // Where places are not known, the key frame at or before the end's time.
+    const bool endsAtNextGroup = !m_blockEnd.Known() || m_blockEnd.number == 0;
+    m_forwardFromBlock = holdsShown && endsAtNextGroup && m_blockKept.toEnd && m_blockKept.every == keepEvery;
+    return m_forwardFromBlock ? std::optional(m_blockEnd) : std::nullopt;
+}
+
+const PlanarPicture* CReversePlay::NextPictureForward(const FramePlace& shown)
+{
+    if (!m_forwardFromBlock)
+        return nullptr;
+    const std::size_t upToShown = CountBefore(m_block, {shown.groupPos, shown.number + 1, shown.timeMs + 1});
+    m_forwardFromBlock = upToShown < m_block.size();
+    return m_forwardFromBlock ? &m_block[upToShown] : nullptr;
 }
 
 std::size_t CReversePlay::HeldBytes() const
@@ -142,20 +164,20 @@ PlanarPicture CReversePlay::RecycledPicture(std::size_t bytes)
 // only while the shown frame lies inside that span.
 const PlanarPicture* CReversePlay::PreviousInBlock(const FramePlace& current) const
 {
-    const bool serves = !m_block.empty() && !m_blockEnd.Before(current) && ServesSpeed(m_blockKeptEvery);
+    const bool serves = !m_block.empty() && !m_blockEnd.Before(current) && ServesSpeed(m_blockKept.every);
     return serves ? LastBefore(m_block, current) : nullptr;
 }
 
 // Where the group before the shown frame ends.
 FramePlace CReversePlay::EndOfGroupBefore(const FramePlace& current) const
 {
-    const bool inside = !m_block.empty() && !m_blockEnd.Before(current) && ServesSpeed(m_blockKeptEvery);
+    const bool inside = !m_block.empty() && !m_blockEnd.Before(current) && ServesSpeed(m_blockKept.every);
     return inside ? Earlier(current, PlaceOfPicture(m_block.front())) : current;
 }
 
 bool CReversePlay::AheadBlockEndsAt(const FramePlace& end) const
 {
-    return !m_blockAhead.empty() && m_blockAheadEnd == end && ServesSpeed(m_blockAheadKeptEvery);
+    return !m_blockAhead.empty() && m_blockAheadEnd == end && ServesSpeed(m_blockAheadKept.every);
 }
 
 bool CReversePlay::ServesSpeed(int keptEvery) const
@@ -171,6 +193,7 @@ bool CReversePlay::DecodesForPreviousPicture() const
 
 const PlanarPicture* CReversePlay::PreviousPicture()
 {
+    m_forwardFromBlock = false;
     const PlanarPicture* picture = PictureBefore(m_host.ShownPlace());
     m_needReposition = true;
     if (picture)
@@ -188,7 +211,7 @@ const PlanarPicture* CReversePlay::PictureBefore(const FramePlace& current)
         m_block = std::move(m_blockAhead);
         m_blockAhead.clear();
         m_blockEnd = end;
-        m_blockKeptEvery = m_blockAheadKeptEvery;
+        m_blockKept = m_blockAheadKept;
         return PreviousInBlock(current);
     }
     Recycle(m_blockAhead);
@@ -249,14 +272,15 @@ bool CReversePlay::LoadBlockBefore(const FramePlace& end, std::size_t limitBytes
     if (AtFileStart(end))
         return false;
     m_needReposition = false;
+    m_forwardFromBlock = false;
     m_readingBlock = true;
     m_budget.Join();
     m_blockEnd = end;
     m_endsAtShown = end == m_host.ShownPlace();
     m_cutAtClock = false;
-    m_loadKeptEvery = 1;
+    m_loadKept = Kept();
     const bool loaded = TakeAheadKey(end, limitBytes) || DecodeBlockBefore(end, limitBytes);
-    m_blockKeptEvery = m_loadKeptEvery;
+    m_blockKept = m_loadKept;
     m_readingBlock = false;
     m_blocksDecoded += loaded ? 1 : 0;
     // Kept only while its block is not.
@@ -277,7 +301,7 @@ bool CReversePlay::DecodeBlockAhead(bool playing)
     m_shownBlock = std::move(m_block);
     m_block.clear();
     const FramePlace shownEnd = m_blockEnd;
-    const int shownKeptEvery = m_blockKeptEvery;
+    const Kept shownKept = m_blockKept;
     const FramePlace end = PlaceOfPicture(m_shownBlock.front());
     m_progress = AheadProgress();
     // Play shows the pictures as they fall due, not at the pace of steps.
@@ -294,14 +318,14 @@ bool CReversePlay::DecodeBlockAhead(bool playing)
     if (loaded) {
         m_blockAhead = std::move(m_block);
         m_blockAheadEnd = end;
-        m_blockAheadKeptEvery = m_blockKeptEvery;
+        m_blockAheadKept = m_blockKept;
     } else if (!m_aheadInterrupted) {
         m_noBlockBefore = end;
     }
     m_block = std::move(m_shownBlock);
     m_shownBlock.clear();
     m_blockEnd = shownEnd;
-    m_blockKeptEvery = shownKeptEvery;
+    m_blockKept = shownKept;
     m_needReposition = true;
     return loaded;
 }
@@ -343,10 +367,13 @@ bool CReversePlay::AheadWanted(std::int64_t leadMs) const
            shown.timeMs - first.timeMs <= leadMs;
 }
 
+// Playing, the pictures after the shown one stay while the block keeps
+// within half the share: forward after a turn shows them again.
 void CReversePlay::TrimShownBlock(bool playing)
 {
     const FramePlace shown = m_host.ShownPlace();
-    while (m_block.size() > 1 && shown.Before(PlaceOfPicture(m_block.back()))) {
+    while (m_block.size() > 1 && shown.Before(PlaceOfPicture(m_block.back())) &&
+           (!playing || BytesOf(m_block) > m_budget.Bytes() / 2)) {
         m_blockEnd = PlaceOfPicture(m_block.back());
         m_block.pop_back();
     }
@@ -428,8 +455,10 @@ bool CReversePlay::DecodeBlockBefore(const FramePlace& end, std::size_t limitByt
         // the end was taken for one that would not fit.
         if (m_block.empty() && skipped && !m_host.Quitting())
             KeepPicture(*skipped, limitBytes);
-        if (!m_block.empty())
+        if (!m_block.empty()) {
+            m_loadKept.toEnd = !m_host.Quitting();
             return true;
+        }
         if (target <= 0)
             return false;
         target = std::max<std::int64_t>(0, target - 1000 * (attempt + 1));
@@ -483,7 +512,7 @@ bool CReversePlay::ToShow(const AVFrame& frame, const FramePlace& end)
     const int keepEvery = m_host.KeepsEvery();
     if (m_keysOnly || keepEvery <= 1 || m_frameSpacingMs <= 0)
         return true;
-    m_loadKeptEvery = std::max(m_loadKeptEvery, keepEvery);
+    m_loadKept.every = std::max(m_loadKept.every, keepEvery);
     const std::int64_t timeMs = m_host.FrameTimeMs(frame);
     const std::int64_t beforeEndMs = end.timeMs - timeMs;
     const bool turnedHere = m_endsAtShown && !m_readingAhead && m_handedOut != end;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace PLAY_MODULE {
 
@@ -88,6 +89,18 @@ public:
     // Forward play after a block was handed out seeks back to the shown frame.
     bool NeedsReposition() const { return m_needReposition; }
     void Repositioned();
+    // Forward after a turn, faster than normal speed: where the block holds
+    // the shown picture and every picture play shows at keepEvery up to its
+    // group's end, forward shows the block's pictures after the shown one
+    // first and decodes on from the next group's key frame, returned here.
+    std::optional<FramePlace> GoesOnForwardFrom(const FramePlace& shown, int keepEvery);
+    // Meanwhile: the block's picture after the shown one; null once none is left.
+    const PlanarPicture* NextPictureForward(const FramePlace& shown);
+    // Another road asks for a frame meanwhile: true when the block served
+    // forward, which then decodes on after the shown picture.
+    bool LeaveForwardFromBlock() { return std::exchange(m_forwardFromBlock, false); }
+    // Until forward decided on the block, or while it shows its pictures.
+    bool KeptForForward() const { return m_needReposition || m_forwardFromBlock; }
     // A seek: no block is valid any more.
     void Clear();
     // Settling by a seek: the shown block goes, the group ahead stays.
@@ -129,6 +142,12 @@ private:
     bool AheadBlockEndsAt(const FramePlace& end) const;
     // A block kept every so many frames serves no slower play (a step).
     bool ServesSpeed(int keptEvery) const;
+    // Which of a block's frames it holds: every so many (1: all), and
+    // whether up to its end (not cut at the clock, not its key frame alone).
+    struct Kept {
+        int every = 1;
+        bool toEnd = false;
+    };
     // How far the decoding of the block ahead got, in frame times.
     struct AheadProgress {
         std::int64_t firstMs = 0;
@@ -162,9 +181,10 @@ private:
     FramePlace m_blockEnd;
     std::deque<PlanarPicture> m_blockAhead;  // the group before m_block
     bool m_endsAtShown = false;
-    int m_blockKeptEvery = 1;
-    int m_blockAheadKeptEvery = 1;
-    int m_loadKeptEvery = 1;  // of the block being decoded
+    Kept m_blockKept;
+    Kept m_blockAheadKept;
+    Kept m_loadKept;  // of the block being decoded
+    bool m_forwardFromBlock = false;
     std::optional<FramePlace> m_handedOut;  // the last picture PreviousPicture gave
     std::deque<PlanarPicture> m_shownBlock;  // m_block while m_blockAhead is decoded
     FramePlace m_blockAheadEnd;
