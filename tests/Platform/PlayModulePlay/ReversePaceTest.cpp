@@ -952,50 +952,70 @@ TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
 }
 
 
-// At 4X, turned forward inside a group reverse played, a player shows the
-// pictures reverse kept after the one it stood on, in forward order, while
-// it decodes on from the next group's key frame: it reads the packet of
-// that key frame alone, not its group again up to the turn (29 packets).
-TEST(FastForwardPace, ATurnForwardShowsThePicturesReverseKeptAndDecodesOnFromTheNextKeyFrame)
+// Turned forward faster than 1X, a player decodes none of the pictures
+// reverse showed again. At 4X, inside a group reverse played whole, it shows
+// the pictures reverse kept after the one it stood on while it decodes on
+// from the next group's key frame: it reads that key frame's packet alone,
+// not its group again up to the turn (29 packets). At 16X, stood on a key
+// frame alone where whole groups decoded slower than they play, it goes on
+// at the next key frame (not the frames between, decoded again from the
+// one it stood on).
+TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
 {
-    const std::string path = SampleWithoutBFrames("forward_after_reverse.mp4", 160, 120, 200, 50);
+    const std::string path = SampleWithoutBFrames("forward_after_reverse.mp4", 160, 120, 300, 50);
     ASSERT_FALSE(path.empty());
-    auto clock = std::make_shared<WorkClock>(kWaitStepUs / 5);
-    std::atomic<int> reads{0};
-    HandOverLog log([&] { return std::int64_t(reads); });
-    CPlayEngine engine(nullptr, &log);
-    engine.SetTimeSource(clock);
-    constexpr std::int64_t kTurnAtOrBeforeMs = 5000;
-    std::atomic<bool> turned{false};
-    log.OnShown([&](std::int64_t stampMs) {
-        if (stampMs <= kTurnAtOrBeforeMs && !turned.exchange(true))
-            engine.SetBackward(false);
-    });
-    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&] {
-        ++reads;
-        clock->PacketRead(kPacketUs / 5);
-    })));
-    engine.Seek(6000, true);
-    engine.SetBackward(true);
-    engine.SetSpeed(4.0);
-    engine.Play();
-    constexpr std::int64_t kUpToMs = 7000;
-    WaitUntil([&] { return !log.Shown().empty() && log.Shown().back().stampMs >= kUpToMs; });
-    engine.Shutdown();
-    const std::vector<HandedOver> all = log.Shown();
-    const auto turn =
-        std::find_if(all.begin(), all.end(), [&](const HandedOver& p) { return p.stampMs <= kTurnAtOrBeforeMs; });
-    ASSERT_NE(turn, all.end());
-    std::vector<std::int64_t> forward;
-    for (auto p = turn + 1; p != all.end() && p->stampMs <= kUpToMs; ++p)
-        forward.push_back(p->stampMs);
-    std::vector<std::int64_t> expected;
-    for (std::int64_t frame = turn->stampMs / kFrameMs + 1; frame * kFrameMs <= kUpToMs; ++frame)
-        if (frame % 4 == 0 || frame % 50 == 0)
-            expected.push_back(frame * kFrameMs);
-    EXPECT_EQ(expected, forward);
-    ASSERT_NE(turn + 1, all.end());
-    EXPECT_LE((turn + 1)->wallUs - turn->wallUs, 2) << "packets read from the turn to the first picture forward";
+    struct Case {
+        int speed;
+        std::int64_t turnAtOrBeforeMs;
+        bool fromNextKeyFrame;
+        int readsToFirstPicture;  // -1: not judged (the packets between are read)
+        std::int64_t packetUsBack;  // a packet's cost before the turn
+        std::int64_t upToMs;
+    };
+    // At 16X whole groups decode four times slower than they play back:
+    // after the first, reverse shows key frames alone.
+    for (const Case c : {Case{4, 9000, false, 2, kPacketUs / 5, 11000}, Case{16, 4000, true, -1, kPacketUs, 7000}}) {
+        SCOPED_TRACE(c.speed);
+        auto clock = std::make_shared<WorkClock>(kWaitStepUs / 5);
+        std::atomic<int> reads{0};
+        HandOverLog log([&] { return std::int64_t(reads); });
+        CPlayEngine engine(nullptr, &log);
+        engine.SetTimeSource(clock);
+        std::atomic<bool> turned{false};
+        log.OnShown([&](std::int64_t stampMs) {
+            if (stampMs <= c.turnAtOrBeforeMs && !turned.exchange(true))
+                engine.SetBackward(false);
+        });
+        ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&] {
+            ++reads;
+            clock->PacketRead(turned ? kPacketUs / 5 : c.packetUsBack);
+        })));
+        engine.Seek(10000, true);
+        engine.SetBackward(true);
+        engine.SetSpeed(c.speed);
+        engine.Play();
+        ASSERT_TRUE(log.WaitForEnd());
+        engine.Shutdown();
+        const std::vector<HandedOver> all = log.Shown();
+        const auto turn = std::find_if(all.begin(), all.end(),
+                                       [&](const HandedOver& p) { return p.stampMs <= c.turnAtOrBeforeMs; });
+        ASSERT_NE(turn, all.end());
+        ASSERT_NE(turn + 1, all.end());
+        std::vector<std::int64_t> forward;
+        for (auto p = turn + 1; p != all.end() && p->stampMs <= c.upToMs; ++p)
+            forward.push_back(p->stampMs);
+        const std::int64_t turnFrame = turn->stampMs / kFrameMs;
+        const std::int64_t firstFrame = c.fromNextKeyFrame ? (turnFrame / 50 + 1) * 50 : turnFrame + 1;
+        std::vector<std::int64_t> expected;
+        for (std::int64_t frame = firstFrame; frame * kFrameMs <= c.upToMs; ++frame)
+            if (frame % c.speed == 0 || frame % 50 == 0)
+                expected.push_back(frame * kFrameMs);
+        EXPECT_EQ(expected, forward);
+        if (c.readsToFirstPicture >= 0) {
+            EXPECT_LE((turn + 1)->wallUs - turn->wallUs, c.readsToFirstPicture)
+                << "packets read from the turn to the first picture forward";
+        }
+    }
 }
 
 // At 3X, turned 12 frames after a key frame, a player decodes them (130 ms)

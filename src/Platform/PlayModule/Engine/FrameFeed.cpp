@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -83,13 +84,22 @@ bool CFrameFeed::FeedDecoder()
         m_sourceEnded = true;
     } else {
         m_host.HandOutPacket(packet);
-        if (packet.kind == PacketKind::Video && packet.packet && (!m_catchUp || packet.key)) {
-            m_catchUp = false;
+        if (packet.kind == PacketKind::Video && packet.packet && PassesCatchUp(packet.key))
             FeedVideo(packet);
-        }
     }
     const bool produced = TakeDecodedFrames();
     return produced || !m_sourceEnded;
+}
+
+// Catching up, the packets up to the next key frame are read, not decoded.
+bool CFrameFeed::PassesCatchUp(bool key)
+{
+    if (!m_catchUp)
+        return true;
+    if (!key || std::exchange(m_catchUpPassesKey, false))
+        return false;
+    m_catchUp = false;
+    return true;
 }
 
 // Queues what the decoder has ready, each frame with its time on the timeline.
@@ -246,6 +256,7 @@ void CFrameFeed::Reset()
     m_passedOverStanding = false;
     m_sourceEnded = false;
     m_catchUp = false;
+    m_catchUpPassesKey = false;
     m_spans.RestartFeeding();
     m_seekTarget.Clear();
 }
@@ -286,6 +297,13 @@ void CFrameFeed::RestartAfterShown(const FramePlace& shown)
     m_timeline.Restart(shown.timeMs);
     m_source->SeekKeyFrameAt(shown.groupPos, false, shown.timeMs);
     m_seekTarget.DropThrough(shown);
+}
+
+void CFrameFeed::RestartAtKeyFrameAfter(const FramePlace& shown)
+{
+    RestartAfterShown(shown);
+    m_catchUp = true;
+    m_catchUpPassesKey = true;
 }
 
 void CFrameFeed::RestartAtPicture(const FramePlace& place)

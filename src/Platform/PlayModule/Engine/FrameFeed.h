@@ -68,6 +68,9 @@ public:
     bool RestartBefore(const FramePlace& end, std::int64_t timeMs);
     // Forward goes on with the picture after shown in file order.
     void RestartAfterShown(const FramePlace& shown);
+    // Forward goes on at the key frame after shown's group, shown being a
+    // key frame: the packets between are read, not decoded.
+    void RestartAtKeyFrameAfter(const FramePlace& shown);
     // The picture at place comes next.
     void RestartAtPicture(const FramePlace& place);
     // An exact seek drops the frames before the picture shown at timeMs.
@@ -87,6 +90,7 @@ public:
 
 private:
     bool FeedDecoder();
+    bool PassesCatchUp(bool key);
     bool TakeDecodedFrames();
     void TimeGuessedFrames(std::size_t count);
     bool AwaitingTime() const;
@@ -105,6 +109,7 @@ private:
     AVFramePtr m_held;
     bool m_sourceEnded = false;
     bool m_catchUp = false;
+    bool m_catchUpPassesKey = false;  // the first key frame read is passed over too
     bool m_passedOverStanding = false;  // readied for fast play, frames after the held one were dropped
     std::uint64_t m_framesDecoded = 0;  // numbers the frames (in their opaque field)
     CGroupReplay m_replay;

@@ -865,24 +865,27 @@ void CPlayEngine::RepositionAfterReverse(bool playing)
 {
     m_reverse.Repositioned();
     const FramePlace shown = ShownPlace();
-    const std::optional<FramePlace> nextGroup = playing ? GroupAfterTurnPictures(shown) : std::nullopt;
+    const bool fast = playing && TurnsForwardFast();
+    const std::optional<FramePlace> nextGroup =
+        fast ? m_reverse.GoesOnForwardFrom(shown, std::max(1, int(Speed()))) : std::nullopt;
     if (nextGroup)
         m_feed.RestartAtPicture(*nextGroup);
+    else if (fast && m_reverse.StoodOnKeyAlone(shown) && GroupsOutpaced())
+        m_feed.RestartAtKeyFrameAfter(shown);
     else if (!shown.Known())
         RestartForwardAfterReverse();
     else
         m_feed.RestartAfterShown(shown);
 }
 
-// Faster than normal speed (no sound to play along), the pictures reverse
-// kept after the shown one are shown again, not decoded again: the decoding
-// goes on from the next group.
-std::optional<FramePlace> CPlayEngine::GroupAfterTurnPictures(const FramePlace& shown)
+// Faster than normal speed (no sound to play along), forward after a turn
+// decodes no picture reverse showed again: it shows the pictures reverse
+// kept after the shown one and decodes on from the next group, or, stood on
+// a key frame alone where whole groups fell behind lately at this speed,
+// stands on it while the next key frame is decoded.
+bool CPlayEngine::TurnsForwardFast() const
 {
-    const double speed = Speed();
-    if (speed <= 1.0 || m_presentedMs == INT64_MIN || PlaysRuns())
-        return std::nullopt;
-    return m_reverse.GoesOnForwardFrom(shown, std::max(1, int(speed)));
+    return Speed() > 1.0 && m_presentedMs != INT64_MIN && !PlaysRuns();
 }
 
 const PlanarPicture* CPlayEngine::TurnPictureNext()

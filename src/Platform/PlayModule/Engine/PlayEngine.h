@@ -171,7 +171,7 @@ private:
     void RestartForwardAfterReverse();
     AVFramePtr NextFrameFor(bool playing);
     void RepositionAfterReverse(bool playing);
-    std::optional<FramePlace> GroupAfterTurnPictures(const FramePlace& shown);
+    bool TurnsForwardFast() const;
     void NoteShownPlace(std::int64_t groupPos, std::int64_t number);
     void NoteShownPlace(const AVFrame& frame, std::int64_t timeMs);
     // With m_mutex held.
