@@ -372,13 +372,14 @@ bool CReversePlay::AheadWanted(std::int64_t leadMs) const
            shown.timeMs - first.timeMs <= leadMs;
 }
 
-// Playing, the pictures after the shown one stay while the block keeps
-// within half the share: forward after a turn shows them again.
+// Playing faster than 1X, the pictures after the shown one stay while the
+// block keeps within half the share: forward after a turn shows them again.
 void CReversePlay::TrimShownBlock(bool playing)
 {
     const FramePlace shown = m_host.ShownPlace();
+    const bool keepsAfterShown = playing && m_host.KeepsEvery() > 1;
     while (m_block.size() > 1 && shown.Before(PlaceOfPicture(m_block.back())) &&
-           (!playing || BytesOf(m_block) > m_budget.Bytes() / 2)) {
+           (!keepsAfterShown || BytesOf(m_block) > m_budget.Bytes() / 2)) {
         m_blockEnd = PlaceOfPicture(m_block.back());
         m_block.pop_back();
     }
