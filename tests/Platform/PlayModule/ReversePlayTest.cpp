@@ -186,6 +186,23 @@ TEST(ReversePlay, FasterPlayKeepsTheFramesForwardPlayKeeps)
     EXPECT_EQ(StepBack(steps, stepped, 2), (std::vector<std::int64_t>{2040, 2000}));
 }
 
+// Playing back faster than 1X the shown block keeps the pictures after the
+// shown one while the group before decodes, for forward after a turn to show
+// again; at 1X, where a block holds every picture, they make room for it.
+TEST(ReversePlay, PicturesAfterTheShownOneStayForATurnOnlyFasterThan1X)
+{
+    for (const int speed : {1, 4}) {
+        GroupsOfFrames host;
+        CReversePlay reverse(host);
+        host.keepsEvery = speed;
+        host.shownMs = 4000;
+        StepBack(reverse, host, 4);
+        reverse.DecodeBlockAhead(true);
+        reverse.GoesOnForwardFrom(host.ShownPlace(), speed);
+        EXPECT_EQ(reverse.NextPictureForward(host.ShownPlace()) != nullptr, speed > 1) << speed << "X";
+    }
+}
+
 TEST(ReversePlay, AtTheStartNothingIsDecodedAhead)
 {
     GroupsOfFrames host;
