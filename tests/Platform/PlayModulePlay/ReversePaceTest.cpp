@@ -956,26 +956,28 @@ TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
 // reverse showed again. At 4X, inside a group reverse played whole, it shows
 // the pictures reverse kept after the one it stood on while it decodes on
 // from the next group's key frame: it reads that key frame's packet alone,
-// not its group again up to the turn (29 packets). At 16X, stood on a key
-// frame alone where whole groups decoded slower than they play, it goes on
-// at the next key frame (not the frames between, decoded again from the
-// one it stood on).
+// not its group again up to the turn (29 packets). Where whole groups decode
+// slower than the wait for the next key frame (at 16X stood on a key frame
+// alone; at 8X inside a group reverse kept at 2X), it goes on at the next
+// key frame, not the frames between decoded again from the group's start.
 TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
 {
     const std::string path = SampleWithoutBFrames("forward_after_reverse.mp4", 160, 120, 300, 50);
     ASSERT_FALSE(path.empty());
     struct Case {
         int speed;
+        int forwardSpeed;
         std::int64_t turnAtOrBeforeMs;
         bool fromNextKeyFrame;
         int readsToFirstPicture;  // -1: not judged (the packets between are read)
         std::int64_t packetUsBack;  // a packet's cost before the turn
         std::int64_t upToMs;
     };
-    // At 16X whole groups decode four times slower than they play back:
-    // after the first, reverse shows key frames alone.
-    for (const Case c : {Case{4, 9000, false, 2, kPacketUs / 5, 11000}, Case{16, 4000, true, -1, kPacketUs, 7000}}) {
-        SCOPED_TRACE(c.speed);
+    // With kPacketUs whole groups decode four times faster than 1X plays
+    // them: at 16X, after the first, reverse shows key frames alone.
+    for (const Case c : {Case{4, 4, 9000, false, 2, kPacketUs / 5, 11000}, Case{16, 16, 4000, true, -1, kPacketUs, 7000},
+                         Case{2, 8, 9000, true, -1, kPacketUs, 11900}}) {
+        SCOPED_TRACE(c.forwardSpeed);
         auto clock = std::make_shared<WorkClock>(kWaitStepUs / 5);
         std::atomic<int> reads{0};
         HandOverLog log([&] { return std::int64_t(reads); });
@@ -983,8 +985,10 @@ TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
         engine.SetTimeSource(clock);
         std::atomic<bool> turned{false};
         log.OnShown([&](std::int64_t stampMs) {
-            if (stampMs <= c.turnAtOrBeforeMs && !turned.exchange(true))
-                engine.SetBackward(false);
+            if (stampMs > c.turnAtOrBeforeMs || turned.exchange(true))
+                return;
+            engine.SetSpeed(c.forwardSpeed);
+            engine.SetBackward(false);
         });
         ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&] {
             ++reads;
@@ -1008,7 +1012,7 @@ TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
         const std::int64_t firstFrame = c.fromNextKeyFrame ? (turnFrame / 50 + 1) * 50 : turnFrame + 1;
         std::vector<std::int64_t> expected;
         for (std::int64_t frame = firstFrame; frame * kFrameMs <= c.upToMs; ++frame)
-            if (frame % c.speed == 0 || frame % 50 == 0)
+            if (frame % c.forwardSpeed == 0 || frame % 50 == 0)
                 expected.push_back(frame * kFrameMs);
         EXPECT_EQ(expected, forward);
         if (c.readsToFirstPicture >= 0) {

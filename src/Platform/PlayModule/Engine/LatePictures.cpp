@@ -92,10 +92,27 @@ bool CLatePictures::LagReachesNextKeyFrame(std::int64_t timeMs, std::int64_t lat
 bool CLatePictures::GroupsOutpaced(double speed, const GroupPace& pace,
                                    const std::function<std::int64_t()>& nowUs) const
 {
-    if (pace.keepsPaceBelow <= 0)
+    return pace.keepsPaceBelow > 0 && speed >= pace.keepsPaceBelow && m_spans.KeyFramesComeOften(speed) &&
+           PaceHolds(pace, nowUs);
+}
+
+// The group's whole decoding lasts longer than the wait for the next key
+// frame: its pictures come later the further they lie, the next key frame
+// too, and forward goes on at that key frame instead.
+bool CLatePictures::ReplayComesTooLate(double speed, const GroupPace& pace, std::int64_t intoGroupMs,
+                                       const std::function<std::int64_t()>& nowUs) const
+{
+    const double spanMs = double(m_spans.SpanMs());
+    if (spanMs <= 0 || speed <= 0 || pace.keepsPaceBelow <= 0)
         return false;
-    return speed >= pace.keepsPaceBelow && m_spans.KeyFramesComeOften(speed) &&
-           nowUs() - pace.foundUs < kGroupPaceHoldsUs;
+    const double untilNextKeyMs = std::max(0.0, spanMs - double(intoGroupMs));
+    return spanMs / pace.keepsPaceBelow >= untilNextKeyMs / speed && PaceHolds(pace, nowUs);
+}
+
+// The wall time is asked for last: on some clocks asking costs.
+bool CLatePictures::PaceHolds(const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const
+{
+    return nowUs() - pace.foundUs < kGroupPaceHoldsUs;
 }
 
 // Late by half the wall time a group plays in at this speed: standing for

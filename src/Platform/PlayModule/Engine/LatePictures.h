@@ -41,6 +41,12 @@ public:
     // Key frames alone, where whole groups fell behind lately at this speed
     // and key frames still come often (the wall time asked for last).
     bool GroupsOutpaced(double speed, const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
+    // Forward after a turn, the picture stood on intoGroupMs after its
+    // group's key frame: whether decoding the group again from that key
+    // frame, at the pace whole groups decoded lately, would bring none of
+    // the pictures after it in time, the next key frame's due moment included.
+    bool ReplayComesTooLate(double speed, const GroupPace& pace, std::int64_t intoGroupMs,
+                            const std::function<std::int64_t()>& nowUs) const;
 
 private:
     // The first of the frames behind the clock in a row since a key frame.
@@ -49,6 +55,7 @@ private:
         std::int64_t lateUs = 0;
     };
 
+    bool PaceHolds(const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
     bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
     void NoteLateRun(std::int64_t timeMs, bool key, std::int64_t lateUs);
     bool LagReachesNextKeyFrame(std::int64_t timeMs, std::int64_t lateUs) const;

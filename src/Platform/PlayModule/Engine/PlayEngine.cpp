@@ -870,7 +870,7 @@ void CPlayEngine::RepositionAfterReverse(bool playing)
         fast ? m_reverse.GoesOnForwardFrom(shown, std::max(1, int(Speed()))) : std::nullopt;
     if (nextGroup)
         m_feed.RestartAtPicture(*nextGroup);
-    else if (fast && m_reverse.StoodOnKeyAlone(shown) && GroupsOutpaced())
+    else if (fast && GoesOnAtNextKeyFrame(shown))
         m_feed.RestartAtKeyFrameAfter(shown);
     else if (!shown.Known())
         RestartForwardAfterReverse();
@@ -880,12 +880,28 @@ void CPlayEngine::RepositionAfterReverse(bool playing)
 
 // Faster than normal speed (no sound to play along), forward after a turn
 // decodes no picture reverse showed again: it shows the pictures reverse
-// kept after the shown one and decodes on from the next group, or, stood on
-// a key frame alone where whole groups fell behind lately at this speed,
-// stands on it while the next key frame is decoded.
+// kept after the shown one and decodes on from the next group, or, where
+// whole groups fell behind lately at this speed so that decoding the group
+// again would bring none of them in time, stands while the next key frame
+// is decoded.
 bool CPlayEngine::TurnsForwardFast() const
 {
     return Speed() > 1.0 && m_presentedMs != INT64_MIN && !PlaysRuns();
+}
+
+// How far into its group the shown picture lies: by its place, else by
+// reverse's block; where neither tells, the group is decoded again. Stood on
+// the key frame, nothing is decoded again: key frames alone follow where
+// whole groups fell behind, as forward at speed.
+bool CPlayEngine::GoesOnAtNextKeyFrame(const FramePlace& shown) const
+{
+    const std::optional<std::int64_t> intoGroupMs =
+        shown.Known() ? std::optional(shown.number * m_feed.NominalFrameMs()) : m_reverse.TimeIntoGroupMs(shown);
+    if (!intoGroupMs)
+        return false;
+    if (*intoGroupMs == 0)
+        return GroupsOutpaced();
+    return m_late.ReplayComesTooLate(Speed(), Pace(), *intoGroupMs, [this] { return ClockWallUs(); });
 }
 
 const PlanarPicture* CPlayEngine::TurnPictureNext()

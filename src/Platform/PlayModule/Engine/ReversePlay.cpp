@@ -113,9 +113,14 @@ std::optional<FramePlace> CReversePlay::GoesOnForwardFrom(const FramePlace& show
     return m_forwardFromBlock ? std::optional(m_blockEnd) : std::nullopt;
 }
 
-bool CReversePlay::StoodOnKeyAlone(const FramePlace& shown) const
+std::optional<std::int64_t> CReversePlay::TimeIntoGroupMs(const FramePlace& shown) const
 {
-    return m_block.size() == 1 && m_block.front().key && !m_blockKept.toEnd && PlaceOfPicture(m_block.front()) == shown;
+    if (m_block.empty() || !m_block.front().key)
+        return std::nullopt;
+    const FramePlace key = PlaceOfPicture(m_block.front());
+    if (shown.Before(key) || (shown != key && !shown.Before(m_blockEnd)))
+        return std::nullopt;
+    return shown.timeMs - key.timeMs;
 }
 
 const PlanarPicture* CReversePlay::NextPictureForward(const FramePlace& shown)
