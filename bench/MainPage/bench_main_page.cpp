@@ -39,7 +39,8 @@
 //       A row names the goals it missed ("MISSED: ..."), and a full run
 //       that missed any exits 1 (MAINPAGE_BENCH_SHOTS=<folder>: pictures
 //       of the page at the first change of file and 120 ms later;
-//       MAINPAGE_BENCH_PICTURES=<folder>: every picture handed over).
+//       MAINPAGE_BENCH_PICTURES=<folder>: every picture handed over, but
+//       those of a file after its window left it).
 // MAINPAGE_BENCH_SECONDS sets the playing time of (b) (default 20; 1 in
 // sanitizer builds, so smoke runs stay short).
 #include <algorithm>
@@ -805,12 +806,16 @@ public:
         const std::string name = std::filesystem::path(path).stem().string();
         if (std::sscanf(name.c_str(), "ch%d_%d", &m_channel, &m_file) != 2)
             m_channel = -1;
+        m_shown = true;
     }
+    // A file its window left (a seek to another file) plays on until it is
+    // closed, but the page draws none of its pictures.
+    void NoteLeft() { m_shown = false; }
 
 private:
     void Note(const PLAY_MODULE::PM_FRAME_INFO* info)
     {
-        if (!info || m_channel < 0)
+        if (!info || m_channel < 0 || !m_shown)
             return;
         const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch());
         HandedFrames().Add(m_channel, {m_file, info->nStampMs, wall.count()});
@@ -819,6 +824,7 @@ private:
     PLAY_MODULE::IPlayModuleListener* m_target;
     int m_channel = -1;
     int m_file = 0;
+    std::atomic<bool> m_shown{true};
 };
 
 struct SpyHolder {
@@ -835,6 +841,20 @@ public:
         spy.NoteFile(path ? path : "");
         return CPlayModuleLibrary::Open(path);
     }
+    void NoteLeft() { spy.NoteLeft(); }
+};
+
+// Sync Play stays as a row set it: a file leaves the group only as its
+// window swaps it for another, and the page draws none of its pictures then.
+class SpiedGroup : public CPlayModuleLibrary {
+public:
+    SpiedGroup() : CPlayModuleLibrary(nullptr) {}
+    int GroupPlay_DelFromPlayGroup(IPlayLibrary* member) override
+    {
+        if (auto* spied = dynamic_cast<SpiedLibrary*>(member))
+            spied->NoteLeft();
+        return CPlayModuleLibrary::GroupPlay_DelFromPlayGroup(member);
+    }
 };
 
 CPlayBackends SpiedBackends()
@@ -843,7 +863,7 @@ CPlayBackends SpiedBackends()
     backends.library = [](PLAY_MODULE::IPlayModuleListener* listener) -> std::unique_ptr<IPlayLibrary> {
         // A group module is made without a listener.
         if (!listener)
-            return PlayModuleLibraryFactory()(nullptr);
+            return std::make_unique<SpiedGroup>();
         return std::make_unique<SpiedLibrary>(listener);
     };
     return backends;
