@@ -889,19 +889,21 @@ bool CPlayEngine::TurnsForwardFast() const
     return Speed() > 1.0 && m_presentedMs != INT64_MIN && !PlaysRuns();
 }
 
-// How far into its group the shown picture lies: by its place, else by
-// reverse's block; where neither tells, the group is decoded again. Stood on
-// the key frame, nothing is decoded again: key frames alone follow where
-// whole groups fell behind, as forward at speed.
+// Stood on a key frame alone, nothing is decoded again: forward goes on at
+// the next key frame where key frames alone are shown. Inside a group, where
+// key frames are too far apart to be shown alone at the speed, how far into
+// it the shown picture lies goes by its place, else by reverse's block;
+// where neither tells, the group is decoded again.
 bool CPlayEngine::GoesOnAtNextKeyFrame(const FramePlace& shown) const
 {
+    if (m_reverse.StoodOnKeyAlone(shown))
+        return GroupsOutpaced();
+    if (m_spans.KeyFramesComeOften(Speed()))
+        return false;
     const std::optional<std::int64_t> intoGroupMs =
         shown.Known() ? std::optional(shown.number * m_feed.NominalFrameMs()) : m_reverse.TimeIntoGroupMs(shown);
-    if (!intoGroupMs)
-        return false;
-    if (*intoGroupMs == 0)
-        return GroupsOutpaced();
-    return m_late.ReplayComesTooLate(Speed(), Pace(), *intoGroupMs, [this] { return ClockWallUs(); });
+    return intoGroupMs && *intoGroupMs > 0 &&
+           m_late.ReplayComesTooLate(Speed(), Pace(), *intoGroupMs, [this] { return ClockWallUs(); });
 }
 
 const PlanarPicture* CPlayEngine::TurnPictureNext()

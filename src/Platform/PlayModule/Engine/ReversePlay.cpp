@@ -113,6 +113,11 @@ std::optional<FramePlace> CReversePlay::GoesOnForwardFrom(const FramePlace& show
     return m_forwardFromBlock ? std::optional(m_blockEnd) : std::nullopt;
 }
 
+bool CReversePlay::StoodOnKeyAlone(const FramePlace& shown) const
+{
+    return m_block.size() == 1 && m_block.front().key && !m_blockKept.toEnd && PlaceOfPicture(m_block.front()) == shown;
+}
+
 std::optional<std::int64_t> CReversePlay::TimeIntoGroupMs(const FramePlace& shown) const
 {
     if (m_block.empty() || !m_block.front().key)

@@ -96,6 +96,9 @@ public:
     std::optional<FramePlace> GoesOnForwardFrom(const FramePlace& shown, int keepEvery);
     // Meanwhile: the block's picture after the shown one; null once none is left.
     const PlanarPicture* NextPictureForward(const FramePlace& shown);
+    // The shown picture is the block's key frame alone (key frames alone, or
+    // the clock came down to it).
+    bool StoodOnKeyAlone(const FramePlace& shown) const;
     // How long after its group's key frame the shown picture lies, where the
     // block holds both; else not known.
     std::optional<std::int64_t> TimeIntoGroupMs(const FramePlace& shown) const;
