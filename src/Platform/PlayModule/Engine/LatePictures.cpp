@@ -96,9 +96,24 @@ bool CLatePictures::GroupsOutpaced(double speed, const GroupPace& pace,
            PaceHolds(pace, nowUs);
 }
 
-// The group's whole decoding lasts longer than the wait for the next key
-// frame: its pictures come later the further they lie, the next key frame
-// too, and forward goes on at that key frame instead.
+// Stood on a key frame alone, nothing is decoded again: forward goes on at
+// the next key frame where key frames alone are shown. Inside a group, where
+// key frames are too far apart to be shown alone at the speed, it does so
+// where decoding the group again from its key frame would come too late.
+bool CLatePictures::GoesOnAtNextKeyFrame(double speed, const GroupPace& pace, bool stoodOnKeyAlone,
+                                         std::optional<std::int64_t> intoGroupMs,
+                                         const std::function<std::int64_t()>& nowUs) const
+{
+    if (stoodOnKeyAlone)
+        return GroupsOutpaced(speed, pace, nowUs);
+    if (m_spans.KeyFramesComeOften(speed) || !intoGroupMs || *intoGroupMs <= 0)
+        return false;
+    return ReplayComesTooLate(speed, pace, *intoGroupMs, nowUs);
+}
+
+// The group's whole decoding, at the pace whole groups decoded lately, lasts
+// longer than the wait for the next key frame: its pictures after the stood
+// one come later the further they lie, the next key frame too.
 bool CLatePictures::ReplayComesTooLate(double speed, const GroupPace& pace, std::int64_t intoGroupMs,
                                        const std::function<std::int64_t()>& nowUs) const
 {

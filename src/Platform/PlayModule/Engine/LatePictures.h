@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace PLAY_MODULE {
 
@@ -41,12 +42,12 @@ public:
     // Key frames alone, where whole groups fell behind lately at this speed
     // and key frames still come often (the wall time asked for last).
     bool GroupsOutpaced(double speed, const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
-    // Forward after a turn, the picture stood on intoGroupMs after its
-    // group's key frame: whether decoding the group again from that key
-    // frame, at the pace whole groups decoded lately, would bring none of
-    // the pictures after it in time, the next key frame's due moment included.
-    bool ReplayComesTooLate(double speed, const GroupPace& pace, std::int64_t intoGroupMs,
-                            const std::function<std::int64_t()>& nowUs) const;
+    // Forward after a turn faster than 1X where reverse's block does not
+    // serve: whether it goes on at the next key frame. Stood on a key frame
+    // reverse showed alone, or intoGroupMs inside a group (where known).
+    bool GoesOnAtNextKeyFrame(double speed, const GroupPace& pace, bool stoodOnKeyAlone,
+                              std::optional<std::int64_t> intoGroupMs,
+                              const std::function<std::int64_t()>& nowUs) const;
 
 private:
     // The first of the frames behind the clock in a row since a key frame.
@@ -55,6 +56,8 @@ private:
         std::int64_t lateUs = 0;
     };
 
+    bool ReplayComesTooLate(double speed, const GroupPace& pace, std::int64_t intoGroupMs,
+                            const std::function<std::int64_t()>& nowUs) const;
     bool PaceHolds(const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
     bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
     void NoteLateRun(std::int64_t timeMs, bool key, std::int64_t lateUs);

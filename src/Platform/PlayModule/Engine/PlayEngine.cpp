@@ -870,7 +870,9 @@ void CPlayEngine::RepositionAfterReverse(bool playing)
         fast ? m_reverse.GoesOnForwardFrom(shown, std::max(1, int(Speed()))) : std::nullopt;
     if (nextGroup)
         m_feed.RestartAtPicture(*nextGroup);
-    else if (fast && GoesOnAtNextKeyFrame(shown))
+    else if (fast && m_late.GoesOnAtNextKeyFrame(Speed(), Pace(), m_reverse.StoodOnKeyAlone(shown),
+                                                 m_reverse.TimeIntoGroupMs(shown, m_feed.NominalFrameMs()),
+                                                 [this] { return ClockWallUs(); }))
         m_feed.RestartAtKeyFrameAfter(shown);
     else if (!shown.Known())
         RestartForwardAfterReverse();
@@ -887,23 +889,6 @@ void CPlayEngine::RepositionAfterReverse(bool playing)
 bool CPlayEngine::TurnsForwardFast() const
 {
     return Speed() > 1.0 && m_presentedMs != INT64_MIN && !PlaysRuns();
-}
-
-// Stood on a key frame alone, nothing is decoded again: forward goes on at
-// the next key frame where key frames alone are shown. Inside a group, where
-// key frames are too far apart to be shown alone at the speed, how far into
-// it the shown picture lies goes by its place, else by reverse's block;
-// where neither tells, the group is decoded again.
-bool CPlayEngine::GoesOnAtNextKeyFrame(const FramePlace& shown) const
-{
-    if (m_reverse.StoodOnKeyAlone(shown))
-        return GroupsOutpaced();
-    if (m_spans.KeyFramesComeOften(Speed()))
-        return false;
-    const std::optional<std::int64_t> intoGroupMs =
-        shown.Known() ? std::optional(shown.number * m_feed.NominalFrameMs()) : m_reverse.TimeIntoGroupMs(shown);
-    return intoGroupMs && *intoGroupMs > 0 &&
-           m_late.ReplayComesTooLate(Speed(), Pace(), *intoGroupMs, [this] { return ClockWallUs(); });
 }
 
 const PlanarPicture* CPlayEngine::TurnPictureNext()

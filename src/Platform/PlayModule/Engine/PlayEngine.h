@@ -172,7 +172,6 @@ private:
     AVFramePtr NextFrameFor(bool playing);
     void RepositionAfterReverse(bool playing);
     bool TurnsForwardFast() const;
-    bool GoesOnAtNextKeyFrame(const FramePlace& shown) const;
     void NoteShownPlace(std::int64_t groupPos, std::int64_t number);
     void NoteShownPlace(const AVFrame& frame, std::int64_t timeMs);
     // With m_mutex held.

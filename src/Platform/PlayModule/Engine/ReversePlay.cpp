@@ -118,8 +118,10 @@ bool CReversePlay::StoodOnKeyAlone(const FramePlace& shown) const
     return m_block.size() == 1 && m_block.front().key && !m_blockKept.toEnd && PlaceOfPicture(m_block.front()) == shown;
 }
 
-std::optional<std::int64_t> CReversePlay::TimeIntoGroupMs(const FramePlace& shown) const
+std::optional<std::int64_t> CReversePlay::TimeIntoGroupMs(const FramePlace& shown, std::int64_t frameMs) const
 {
+    if (shown.Known())
+        return shown.number * frameMs;
     if (m_block.empty() || !m_block.front().key)
         return std::nullopt;
     const FramePlace key = PlaceOfPicture(m_block.front());

@@ -99,9 +99,9 @@ public:
     // The shown picture is the block's key frame alone (key frames alone, or
     // the clock came down to it).
     bool StoodOnKeyAlone(const FramePlace& shown) const;
-    // How long after its group's key frame the shown picture lies, where the
-    // block holds both; else not known.
-    std::optional<std::int64_t> TimeIntoGroupMs(const FramePlace& shown) const;
+    // How long after its group's key frame the shown picture lies: by its
+    // place (frameMs a picture), else where the block holds both; else not known.
+    std::optional<std::int64_t> TimeIntoGroupMs(const FramePlace& shown, std::int64_t frameMs) const;
     // Another road asks for a frame meanwhile: true when the block served
     // forward, which then decodes on after the shown picture.
     bool LeaveForwardFromBlock() { return std::exchange(m_forwardFromBlock, false); }
