@@ -118,7 +118,7 @@ bool CLatePictures::ReplayComesTooLate(double speed, const GroupPace& pace, std:
                                        const std::function<std::int64_t()>& nowUs) const
 {
     const double spanMs = double(m_spans.SpanMs());
-    if (spanMs <= 0 || speed <= 0 || pace.keepsPaceBelow <= 0)
+    if (spanMs <= 0 || pace.keepsPaceBelow <= 0)
         return false;
     const double untilNextKeyMs = std::max(0.0, spanMs - double(intoGroupMs));
     return spanMs / pace.keepsPaceBelow >= untilNextKeyMs / speed && PaceHolds(pace, nowUs);

@@ -105,8 +105,7 @@ void CReversePlay::Release()
 
 std::optional<FramePlace> CReversePlay::GoesOnForwardFrom(const FramePlace& shown, int keepEvery)
 {
-    const bool holdsShown =
-        !m_block.empty() && !shown.Before(PlaceOfPicture(m_block.front())) && shown.Before(m_blockEnd);
+    const bool holdsShown = BlockHolds(shown);
     // Where places are not known, the key frame at or before the end's time.
     const bool endsAtNextGroup = !m_blockEnd.Known() || m_blockEnd.number == 0;
     m_forwardFromBlock = holdsShown && endsAtNextGroup && m_blockKept.toEnd && m_blockKept.every == keepEvery;
@@ -122,12 +121,14 @@ std::optional<std::int64_t> CReversePlay::TimeIntoGroupMs(const FramePlace& show
 {
     if (shown.Known())
         return shown.number * frameMs;
-    if (m_block.empty() || !m_block.front().key)
+    if (!BlockHolds(shown) || !m_block.front().key)
         return std::nullopt;
-    const FramePlace key = PlaceOfPicture(m_block.front());
-    if (shown.Before(key) || (shown != key && !shown.Before(m_blockEnd)))
-        return std::nullopt;
-    return shown.timeMs - key.timeMs;
+    return shown.timeMs - PlaceOfPicture(m_block.front()).timeMs;
+}
+
+bool CReversePlay::BlockHolds(const FramePlace& shown) const
+{
+    return !m_block.empty() && !shown.Before(PlaceOfPicture(m_block.front())) && shown.Before(m_blockEnd);
 }
 
 const PlanarPicture* CReversePlay::NextPictureForward(const FramePlace& shown)

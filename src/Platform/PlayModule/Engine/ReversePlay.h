@@ -142,6 +142,7 @@ public:
     bool KeysOnly() const { return m_keysOnly; }
 
 private:
+    bool BlockHolds(const FramePlace& shown) const;
     const PlanarPicture* PictureBefore(const FramePlace& current);
     const PlanarPicture* PreviousInBlock(const FramePlace& current) const;
     FramePlace EndOfGroupBefore(const FramePlace& current) const;
