@@ -71,7 +71,8 @@ void CNextFileReadier::Ready(void* handle, const _QUERY_FILE_INFO& record, bool 
                              const boost::shared_ptr<IPlayObjectListener>& listener,
                              const boost::shared_ptr<CPlayObject>& playing)
 {
-    DropWindow(record.window);
+    DropWindow(record.window, forward);
+    Drop(handle);
     Readied& readied = m_readied[handle];
     readied.window = record.window;
     readied.forward = forward;
@@ -136,17 +137,17 @@ bool CNextFileReadier::ReadiedBackward(void* handle) const
 
 // One that took over plays in its window's group already: it is no longer
 // readied, and stays until its window's change of file takes it.
-void* CNextFileReadier::HandleOfWindow(int window) const
+void* CNextFileReadier::HandleOfWindow(int window, bool forward) const
 {
     for (const auto& [handle, readied] : m_readied)
-        if (readied.window == window && !readied.object->TookOver())
+        if (readied.window == window && readied.forward == forward && !readied.object->TookOver())
             return handle;
     return nullptr;
 }
 
-void CNextFileReadier::DropWindow(int window)
+void CNextFileReadier::DropWindow(int window, bool forward)
 {
-    if (void* handle = HandleOfWindow(window))
+    if (void* handle = HandleOfWindow(window, forward))
         Drop(handle);
 }
 

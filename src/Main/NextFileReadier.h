@@ -22,7 +22,7 @@ class IPlayObjectListener;
 // few threads of its own (all windows change file at once, at 16X a file
 // plays in well under a second) and prerolled (forward its first frame decoded, backward
 // its last group from its end), so the change of file costs what a frame does. At most one file
-// a window. Used on the play loop; the opening thread owns nothing else.
+// a window in each direction. Used on the play loop; the opening thread owns nothing else.
 class CNextFileReadier {
 public:
     explicit CNextFileReadier(boost::shared_ptr<CPlayManager> manager);
@@ -31,8 +31,8 @@ public:
     CNextFileReadier& operator=(const CNextFileReadier&) = delete;
 
     // Starts readying the file under handle for its window, in place of the
-    // one readied there before; at the pace of playing, the window's file
-    // (null: none).
+    // one readied there before in that direction; at the pace of playing,
+    // the window's file (null: none).
     void Ready(void* handle, const _QUERY_FILE_INFO& record, bool forward,
                const boost::shared_ptr<IPlayObjectListener>& listener, const boost::shared_ptr<CPlayObject>& playing);
     // The readied file of handle once opened (waiting for it at most
@@ -46,11 +46,11 @@ public:
     bool ReadiedBackward(void* handle) const;
     // The speed files readied from now on play at; the readied ones follow.
     void SetSpeed(float speed);
-    // The handle readied for window, null when none. A file that took its
-    // window's place at the end of the one before is readied no longer: it
-    // stays until taken or dropped by its handle.
-    void* HandleOfWindow(int window) const;
-    void DropWindow(int window);
+    // The handle readied for window in the direction, null when none. A
+    // file that took its window's place at the end of the one before is
+    // readied no longer: it stays until taken or dropped by its handle.
+    void* HandleOfWindow(int window, bool forward) const;
+    void DropWindow(int window, bool forward);
     void Drop(void* handle);
 
 private:

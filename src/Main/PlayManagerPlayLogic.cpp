@@ -271,6 +271,10 @@ int CPlayManagerPlayLogic::Task_SleepFile(void* handle)
 int CPlayManagerPlayLogic::Task_CloseSlept(void* handle)
 {
     CloseIfSlept(handle);
+    auto asleep = m_asleep.find(handle);
+    auto after = asleep == m_asleep.end() ? m_readyAfter.end() : m_readyAfter.find(asleep->second.window);
+    if (after != m_readyAfter.end() && after->second == handle)
+        ReadyFileAfter(after->first);
     return 1;
 }
 
@@ -298,6 +302,7 @@ int CPlayManagerPlayLogic::Task_CloseFiles(PlayHandleList handles)
         }
         m_asleep.erase(handle);
         m_readier->Drop(handle);
+        std::erase_if(m_readyAfter, [handle](const auto& after) { return after.second == handle; });
         m_wokenAtStart.erase(handle);
         m_standing.erase(handle);
         Answer(&CPlayManagerUILogic::Task_CloseFiles_Ret, "&CPlayManagerUILogic::Task_CloseFiles_Ret", handle,
@@ -345,6 +350,7 @@ int CPlayManagerPlayLogic::Task_SetPlaySpeed(PlayHandleList, float speed)
 {
     m_speed = speed;
     m_readier->SetSpeed(speed);
+    ReadyFilesAfter();
     for (auto& [handle, record] : m_playTable) {
         if (!IsNormalSpeed()) {
             m_playManager->CloseAudio(handle);
@@ -359,6 +365,7 @@ int CPlayManagerPlayLogic::Task_GroupPlaySpeed(float speed)
 {
     m_speed = speed;
     m_readier->SetSpeed(speed);
+    ReadyFilesAfter();
     if (!HasGroup())
         return 0;
     m_playManager->GroupPlay_SetPlaySpeed(m_group, speed);
@@ -482,29 +489,72 @@ void CPlayManagerPlayLogic::PauseReadiedFiles(const std::list<void*>& handles)
 {
     for (void* handle : handles) {
         auto it = m_playTable.find(handle);
-        boost::shared_ptr<CPlayObject> readied =
-            it == m_playTable.end() ? nullptr : m_readier->Readying(m_readier->HandleOfWindow(it->second.window));
-        if (readied)
-            readied->Pause();
+        if (it == m_playTable.end())
+            continue;
+        for (bool forward : {true, false})
+            if (boost::shared_ptr<CPlayObject> readied =
+                    m_readier->Readying(m_readier->HandleOfWindow(it->second.window, forward)))
+                readied->Pause();
     }
 }
 
 int CPlayManagerPlayLogic::Task_ReadyFile(int window, void* handle, int forward)
 {
     CloseIfSlept(handle);
-    auto asleep = handle ? m_asleep.find(handle) : m_asleep.end();
-    if (asleep == m_asleep.end() || asleep->second.window != window) {
-        LinkWindowToNext(window, nullptr);
-        m_readier->DropWindow(window);
-        return 0;
+    // A file readied backward holds a decoded group: forward keeps none.
+    if (forward) {
+        m_readier->DropWindow(window, false);
+        m_readyAfter.erase(window);
     }
-    if (m_readier->HandleOfWindow(window) != handle) {
-        void* playing = OpenFileOfWindow(window);
-        m_readier->Ready(handle, asleep->second, forward != 0, m_fileListener.lock(),
-                         playing ? m_playManager->GetSptrPlayObject(playing) : nullptr);
+    if (!ReadyAsleepFile(window, handle, forward != 0)) {
+        LinkWindowToNext(window, nullptr);
+        m_readier->DropWindow(window, forward != 0);
+        return 0;
     }
     LinkWindowToNext(window, handle);
     return 1;
+}
+
+// Backward faster than 1X, the file after the shown one stands readied
+// forward too, unlinked: a turn soon after a change of file finds the file
+// just left. Slower there is time to ready it at the turn.
+int CPlayManagerPlayLogic::Task_ReadyFileAfter(int window, void* handle)
+{
+    m_readyAfter[window] = handle;
+    ReadyFileAfter(window);
+    return 1;
+}
+
+// The file just left is readied once closed (Task_CloseSlept).
+void CPlayManagerPlayLogic::ReadyFileAfter(int window)
+{
+    auto after = m_readyAfter.find(window);
+    if (after == m_readyAfter.end() || m_sleptOpen.count(after->second))
+        return;
+    const bool fast = m_speed > 1.0f && !IsNormalSpeed();
+    if (!fast || !ReadyAsleepFile(window, after->second, true))
+        m_readier->DropWindow(window, true);
+}
+
+void CPlayManagerPlayLogic::ReadyFilesAfter()
+{
+    for (const auto& after : m_readyAfter)
+        ReadyFileAfter(after.first);
+}
+
+bool CPlayManagerPlayLogic::ReadyAsleepFile(int window, void* handle, bool forward)
+{
+    auto asleep = handle ? m_asleep.find(handle) : m_asleep.end();
+    if (asleep == m_asleep.end() || asleep->second.window != window)
+        return false;
+    // One that took over plays in the window already.
+    const boost::shared_ptr<CPlayObject> readied = m_readier->Readying(handle);
+    if (!readied || (!readied->TookOver() && m_readier->ReadiedBackward(handle) == forward)) {
+        void* playing = OpenFileOfWindow(window);
+        m_readier->Ready(handle, asleep->second, forward, m_fileListener.lock(),
+                         playing ? m_playManager->GetSptrPlayObject(playing) : nullptr);
+    }
+    return true;
 }
 
 int CPlayManagerPlayLogic::Task_GroupSyn(PlayHandleList handles, int on, boost::shared_ptr<IPlayObjectListener> listener)

@@ -52,6 +52,9 @@ public:
     // in the play direction (null: the window has none); the window's open
     // file then holds a synchronised group at its end until the next joins.
     int Task_ReadyFile(int window, void* handle, int forward);
+    // Played backward faster than 1X, the window's kept file after the shown
+    // one (null: none) stands readied forward for a turn, not linked to the shown one.
+    int Task_ReadyFileAfter(int window, void* handle);
     int Task_CloseFiles(PlayHandleList handles);
     int Task_Pause(PlayHandleList handles, int pause);
     int Task_GroupPause(int pause);
@@ -114,6 +117,10 @@ private:
     void StopPlayObject(void* handle);
     void CloseLeftObject(void* handle);
     void CloseIfSlept(void* handle);
+    // Readies the window's kept file under handle in the direction; false when none.
+    bool ReadyAsleepFile(int window, void* handle, bool forward);
+    void ReadyFileAfter(int window);
+    void ReadyFilesAfter();
     template <class Method, class... Args>
     void Answer(Method method, const char* name, Args&&... args);
 
@@ -130,6 +137,7 @@ private:
     std::vector<void*> m_wokenForSeek;               // open, waiting for the group's seek
     std::set<void*> m_standing;                      // open, waiting for the group to form
     std::set<void*> m_sleptOpen;                     // asleep, its play object not closed yet
+    std::map<int, void*> m_readyAfter;               // by window: backward, the file after, readied forward
     boost::weak_ptr<IPlayObjectListener> m_fileListener;
     int m_overlayFlags = 0;
     int m_groupFlag = 0;

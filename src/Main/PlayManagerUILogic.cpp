@@ -1045,6 +1045,8 @@ void CPlayManagerUILogic::ReadyNextFile(int window)
         return;
     const bool forward = shown->second.directionMark != 0;
     PostReady(window, HiddenNeighbour(window, shown->second.fileId, forward, false), forward);
+    if (!forward)
+        POST_PLAY(Task_ReadyFileAfter, window, HiddenNeighbour(window, shown->second.fileId, true, false));
 }
 
 void CPlayManagerUILogic::ReadyIfNextFile(void* hidden)

@@ -285,6 +285,47 @@ TEST_F(SyncPlayAndClose, AFileThatTookOverAtAnEndBeforeATurnBackIsShownWhereItPl
     TurnBeforeATakeOverIsHeardOf(false);
 }
 
+// Backward faster than 1X, the file a window leaves stays readied forward:
+// a turn forward soon after the change plays it on without opening it again.
+TEST_F(SyncPlayAndClose, AFileLeftFastBackwardStaysReadiedForATurnForward)
+{
+    OpenMinutes(2, 3);
+    ui->SetPlaySpeed(4.0f);
+    ui->Seek(nullptr, kNine + 90, Window(0));
+    ASSERT_TRUE(ProcessUntil([&] {
+        return ui->GetWindowEntry(Window(0))->fileId == 2 && ui->GetWindowEntry(Window(1))->fileId == 12;
+    }));
+    const std::vector<PlayManagerTest::FakePlayLibrary*> left = OpenLibrariesOf(1, 2);
+    ASSERT_EQ(left.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        ui->GetPlayListener()->OnFileRefFinished(Handle(i), 1);
+    ui->SetPlayDirection(0);
+    ASSERT_EQ(OpenLibrariesOf(0, 2, "PlayBackward").size(), 2u);
+    for (PlayManagerTest::FakePlayLibrary* library : left)
+        library->FireFileEnd(true);
+    // Minute 1 opened again, standing on its first frame: none of its calls turns it back.
+    auto readiedForward = [&] {
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < engine.Count(); ++i) {
+            const std::vector<std::string> calls = engine.Calls(i);
+            const bool forward = std::count(calls.begin(), calls.end(), "Preroll") &&
+                                 !std::count(calls.begin(), calls.end(), "PlayBackward") &&
+                                 std::find(left.begin(), left.end(), engine.At(i)) == left.end();
+            for (int channel = 0; channel < 2; ++channel)
+                if (engine.At(i) && forward && calls.front() == "Open " + SF_SOFT_BASE::WideToUtf8(MinutePath(channel, 1)))
+                    found.push_back(i);
+        }
+        return found;
+    };
+    ASSERT_TRUE(ProcessUntil([&] { return readiedForward().size() == 2u; }));
+    EXPECT_TRUE(ProcessUntil([&] { return ui->GetWindowEntry(Window(0))->fileId == 1; }));
+    const std::vector<std::size_t> readied = readiedForward();
+    ui->SetPlayDirection(1);
+    Settle(300);
+    EXPECT_EQ(readiedForward(), readied);
+    EXPECT_EQ(engine.Total("Open " + SF_SOFT_BASE::WideToUtf8(MinutePath(0, 1))), 2);
+}
+
 // An end reached forward lies behind reverse play: another window's change
 // of file in reverse, which resumes the files whose end is still to be
 // acted on, leaves it where it plays.

@@ -331,7 +331,8 @@ protected:
         }
         return open;
     }
-    // The shown files and, readied ahead, the next one of each in its play direction.
+    // The shown files and, readied, the next one of each in its play direction;
+    // backward faster than 1X the one after too.
     std::set<std::string> ShownAndNextRecordings() const
     {
         std::set<std::string> wanted;
@@ -342,9 +343,10 @@ protected:
             const _QUERY_FILE_INFO* shown = ui->GetWindowEntry(Window(i));
             add(*shown);
             for (int file = 0; file < kDayFiles; ++file) {
-                const int next = file + (shown->directionMark ? 1 : -1);
-                if (DayFile(i, file).fileId == shown->fileId && next >= 0 && next < kDayFiles)
-                    add(DayFile(i, next));
+                const int ahead = shown->directionMark ? file + 1 : file - 1;
+                for (int next : {ahead, m_speed > 1.0 ? file + 1 : ahead})
+                    if (DayFile(i, file).fileId == shown->fileId && next >= 0 && next < kDayFiles)
+                        add(DayFile(i, next));
             }
         }
         return wanted;
