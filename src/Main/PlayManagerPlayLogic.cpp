@@ -271,10 +271,8 @@ int CPlayManagerPlayLogic::Task_SleepFile(void* handle)
 int CPlayManagerPlayLogic::Task_CloseSlept(void* handle)
 {
     CloseIfSlept(handle);
-    auto asleep = m_asleep.find(handle);
-    auto after = asleep == m_asleep.end() ? m_readyAfter.end() : m_readyAfter.find(asleep->second.window);
-    if (after != m_readyAfter.end() && after->second == handle)
-        ReadyFileAfter(after->first);
+    if (auto asleep = m_asleep.find(handle); asleep != m_asleep.end())
+        ReadyFileAfter(asleep->second.window);
     return 1;
 }
 
