@@ -303,27 +303,13 @@ TEST_F(SyncPlayAndClose, AFileLeftFastBackwardStaysReadiedForATurnForward)
     ASSERT_EQ(OpenLibrariesOf(0, 2, "PlayBackward").size(), 2u);
     for (PlayManagerTest::FakePlayLibrary* library : left)
         library->FireFileEnd(true);
-    // Minute 1 opened again, standing on its first frame: none of its calls turns it back.
-    auto readiedForward = [&] {
-        std::vector<std::size_t> found;
-        for (std::size_t i = 0; i < engine.Count(); ++i) {
-            const std::vector<std::string> calls = engine.Calls(i);
-            const bool forward = std::count(calls.begin(), calls.end(), "Preroll") &&
-                                 !std::count(calls.begin(), calls.end(), "PlayBackward") &&
-                                 std::find(left.begin(), left.end(), engine.At(i)) == left.end();
-            for (int channel = 0; channel < 2; ++channel)
-                if (engine.At(i) && forward && calls.front() == "Open " + SF_SOFT_BASE::WideToUtf8(MinutePath(channel, 1)))
-                    found.push_back(i);
-        }
-        return found;
-    };
-    ASSERT_TRUE(ProcessUntil([&] { return readiedForward().size() == 2u; }));
-    EXPECT_TRUE(ProcessUntil([&] { return ui->GetWindowEntry(Window(0))->fileId == 1; }));
-    const std::vector<std::size_t> readied = readiedForward();
+    // Minute 1 is opened again before any turn, and not a third time at the turn.
+    auto opensOfMinuteOne = [&] { return engine.Total("Open " + SF_SOFT_BASE::WideToUtf8(MinutePath(1, 1))); };
+    ASSERT_TRUE(ProcessUntil([&] { return ui->GetWindowEntry(Window(1))->fileId == 11 && opensOfMinuteOne() == 2; }));
     ui->SetPlayDirection(1);
     Settle(300);
-    EXPECT_EQ(readiedForward(), readied);
-    EXPECT_EQ(engine.Total("Open " + SF_SOFT_BASE::WideToUtf8(MinutePath(0, 1))), 2);
+    EXPECT_EQ(opensOfMinuteOne(), 2);
+    EXPECT_EQ(OpenLibrariesOf(1, 2, "Preroll").size(), 2u);
 }
 
 // An end reached forward lies behind reverse play: another window's change
