@@ -1529,6 +1529,8 @@ TEST_F(GroupOfTwoOnAHandDrivenClock, ForwardAfterFastReverseToTheStartShowsTheSt
         ASSERT_TRUE(listener.WaitForEnd(ends + 1));
         ASSERT_TRUE(listener.WaitFor([&] { return listener.LastFrame().stampMs == 0; }));
         const std::size_t shown = listener.FrameCount();
+        // Stood at the start a while: how fast groups decoded on a slow machine no longer counts.
+        wall->AdvanceMs(6000);
         ASSERT_EQ(1, group.GroupPlay_PlayForward());
         // A tenth of a second of getting ready.
         wall->AdvanceMs(100);
