@@ -677,6 +677,30 @@ TEST(ReversePace, AFileReadiedAfterOneOnKeyFramesAloneStandsOnItsLastKeyFrame)
     EXPECT_EQ(9000, shown.front().stampMs);
 }
 
+// Forward at 16X, a file following the pace of one on key frames alone
+// (whole groups decoded slower than they play) decodes key frames alone: it
+// shows none of the sixteenth frames between them that a decoder keeping
+// pace shows.
+TEST(FastForwardPace, AFileFollowingThePaceOfOneOnKeyFramesAloneShowsKeyFramesAlone)
+{
+    const std::string path = SampleWithoutBFrames("forward_follow_pace.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    LoggedEngine ended;
+    PlayBackOnKeyFramesAlone(path, ended);
+    LoggedEngine next;
+    ASSERT_TRUE(next.engine.Start(OpenMediaSource(path)));
+    next.engine.FollowPace(ended.engine);
+    next.engine.SetSpeed(16.0);
+    next.engine.Play();
+    ASSERT_TRUE(next.log.WaitForEnd());
+    next.engine.Shutdown();
+    ended.engine.Shutdown();
+    const std::vector<HandedOver> shown = next.log.Shown();
+    ASSERT_GE(shown.size(), 5u);
+    for (const HandedOver& picture : shown)
+        EXPECT_EQ(0, picture.stampMs % 1000) << picture.stampMs;
+}
+
 // Many windows playing back share the budget: the pictures are kept smaller
 // than decoded, and the frame a window stands on is whole again for a
 // snapshot and once paused.

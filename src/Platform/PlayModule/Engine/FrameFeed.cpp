@@ -84,8 +84,11 @@ bool CFrameFeed::FeedDecoder()
         m_sourceEnded = true;
     } else {
         m_host.HandOutPacket(packet);
-        if (packet.kind == PacketKind::Video && packet.packet && PassesCatchUp(packet.key))
+        if (packet.kind == PacketKind::Video && packet.packet && PassesCatchUp(packet.key)) {
             FeedVideo(packet);
+            if (packet.key && !m_seekTarget.Active() && m_host.DecodesKeyFramesAlone())
+                m_catchUp = true;
+        }
     }
     const bool produced = TakeDecodedFrames();
     return produced || !m_sourceEnded;

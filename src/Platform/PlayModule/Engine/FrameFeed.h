@@ -27,6 +27,9 @@ public:
     virtual bool ClockStands() const = 0;
     virtual double Speed() const = 0;
     virtual std::int64_t FrameTimeMs(const AVFrame& frame) const = 0;
+    // Playing forward where whole groups fall behind: the packets after a
+    // key frame are read, not decoded, up to the next one.
+    virtual bool DecodesKeyFramesAlone() const = 0;
 
 protected:
     ~IFrameFeedHost() = default;

@@ -80,13 +80,29 @@ void CLatePictures::NoteLateRun(std::int64_t timeMs, bool key, std::int64_t late
 bool CLatePictures::LagReachesNextKeyFrame(std::int64_t timeMs, std::int64_t lateUs) const
 {
     const std::int64_t spanMs = m_spans.SpanMs();
-    const std::int64_t measuredMs = timeMs - m_lateRun.timeMs;
-    if (spanMs <= 0 || m_spans.LastKeyFedMs() == INT64_MIN || m_lateRun.timeMs == INT64_MIN ||
-        measuredMs < kLagPaceMinMs)
+    const std::optional<double> lagUsPerMs = LagUsPerMs(timeMs, lateUs);
+    if (spanMs <= 0 || m_spans.LastKeyFedMs() == INT64_MIN || !lagUsPerMs)
         return false;
     const std::int64_t nextKeyMs = m_spans.LastKeyFedMs() + spanMs;
-    const double lagUsPerMs = double(lateUs - m_lateRun.lateUs) / double(measuredMs);
-    return double(lateUs) + lagUsPerMs * double(nextKeyMs - timeMs) > 0;
+    return double(lateUs) + *lagUsPerMs * double(nextKeyMs - timeMs) > 0;
+}
+
+// Wall µs the lag grew by a recorded ms, once measured over enough frames.
+std::optional<double> CLatePictures::LagUsPerMs(std::int64_t timeMs, std::int64_t lateUs) const
+{
+    const std::int64_t measuredMs = timeMs - m_lateRun.timeMs;
+    if (m_lateRun.timeMs == INT64_MIN || measuredMs < kLagPaceMinMs)
+        return std::nullopt;
+    return double(lateUs - m_lateRun.lateUs) / double(measuredMs);
+}
+
+// A recorded ms takes the clock's wall time at the speed and the lag's growth.
+std::optional<double> CLatePictures::LagPace(std::int64_t timeMs, const Lateness& late) const
+{
+    const std::optional<double> lagUsPerMs = LagUsPerMs(timeMs, late.lateUs);
+    if (!lagUsPerMs || *lagUsPerMs <= 0 || late.speed <= 0)
+        return std::nullopt;
+    return 1000.0 / (1000.0 / late.speed + *lagUsPerMs);
 }
 
 bool CLatePictures::GroupsOutpaced(double speed, const GroupPace& pace,

@@ -39,6 +39,9 @@ public:
     // skips to the next key frame. Every frame judged is told, so that the
     // lag's pace is known.
     Drop DropsForward(std::int64_t timeMs, bool key, const Lateness& late);
+    // Forward: the decoding's pace (recorded ms a wall ms) over the frames
+    // behind the clock in a row, where it is slower than the speed.
+    std::optional<double> LagPace(std::int64_t timeMs, const Lateness& late) const;
     // Key frames alone, where whole groups fell behind lately at this speed
     // and key frames still come often (the wall time asked for last).
     bool GroupsOutpaced(double speed, const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
@@ -62,6 +65,7 @@ private:
     bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
     void NoteLateRun(std::int64_t timeMs, bool key, std::int64_t lateUs);
     bool LagReachesNextKeyFrame(std::int64_t timeMs, std::int64_t lateUs) const;
+    std::optional<double> LagUsPerMs(std::int64_t timeMs, std::int64_t lateUs) const;
 
     const CFramePacer& m_pacer;
     const CGroupSpans& m_spans;

@@ -554,6 +554,17 @@ bool CPlayEngine::GroupsOutpaced() const
     return m_late.GroupsOutpaced(Speed(), Pace(), [this] { return ClockWallUs(); });
 }
 
+// Paused, steps and seeks show every frame.
+bool CPlayEngine::DecodesKeyFramesAlone() const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_paused)
+            return false;
+    }
+    return !m_backward && GroupsOutpaced();
+}
+
 void CPlayEngine::NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs)
 {
     const std::int64_t spanMs = m_spans.SpanMs();

@@ -107,11 +107,16 @@ bool CPlayForward::ShowsTurnPicture(AVFramePtr& frame)
 // The caller notes the dropped frame as shown.
 bool CPlayForward::DropsLate(std::int64_t timeMs, bool key)
 {
-    const CLatePictures::Drop drop = m_parts.late.DropsForward(timeMs, key, m_parts.follower.Lateness(timeMs));
+    const CLatePictures::Lateness lateness = m_parts.follower.Lateness(timeMs);
+    const CLatePictures::Drop drop = m_parts.late.DropsForward(timeMs, key, lateness);
     if (drop == CLatePictures::Drop::None)
         return false;
-    if (drop == CLatePictures::Drop::UpToKeyFrame)
+    if (drop == CLatePictures::Drop::UpToKeyFrame) {
+        // A decoder slower than the speed then decodes key frames alone.
+        if (const std::optional<double> pace = m_parts.late.LagPace(timeMs, lateness))
+            m_host.NoteGroupPace(*pace, m_host.ClockWallUs());
         m_parts.feed.CatchUpToKeyFrame();
+    }
     return true;
 }
 

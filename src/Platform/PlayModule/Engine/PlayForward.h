@@ -29,6 +29,9 @@ public:
     // one, shown before the frames decoded on; null when none is left.
     virtual const PlanarPicture* TurnPictureNext() = 0;
     virtual void ShowPicture(const PlanarPicture& picture) = 0;
+    // Whole groups decoded slower than the speed (recorded ms a wall ms).
+    virtual void NoteGroupPace(double keepsPaceBelow, std::int64_t nowUs) = 0;
+    virtual std::int64_t ClockWallUs() const = 0;
 
 protected:
     ~IPlayForwardHost() = default;

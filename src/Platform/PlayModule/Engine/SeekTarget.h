@@ -27,6 +27,8 @@ public:
     // is known; else by its time).
     void DropThrough(const FramePlace& place);
     void Clear();
+    // Frames are still dropped up to a target.
+    bool Active() const { return m_untilMs != INT64_MIN; }
 
     // Takes the decoded frames in order: null while they are dropped, else the
     // frame to show. A frame that comes after the one returned goes to held.
