@@ -68,16 +68,18 @@ int main(int argc, char** argv)
     const std::string source = argv[2];
     const std::string target = argv[3];
     const auto size = std::uint64_t(std::atoll(argv[4]));
-    PostTaskToLoop(ML_EXPORT,
-                   MakeTask<int>([=] { engine->AddFile(int(EXPORT_TYPE_RAW), source, target, {{0, size}}, 0, 0u, 0u, 0u); }),
-                   __FILE__, __LINE__, "&ExportObject::AddFile", "export_child");
-    // The killer goes first: from then on only the export loop posts, so the
-    // kill comes after the same steps however this thread is scheduled.
     auto killer = boost::make_shared<StepKiller>();
     killer->self = killer;
-    if (mode == "kill")
-        SF_POST_TASK(ML_EXPORT, &StepKiller::Run, killer);
-    SF_POST_TASK(ML_EXPORT, &ExportObject::Export, engine);
+    // One task starts the export and the killer: from then on only the export
+    // loop posts, so the kill comes after the same steps however the threads
+    // are scheduled.
+    PostTaskToLoop(ML_EXPORT, MakeTask<int>([=] {
+                       engine->AddFile(int(EXPORT_TYPE_RAW), source, target, {{0, size}}, 0, 0u, 0u, 0u);
+                       if (mode == "kill")
+                           SF_POST_TASK(ML_EXPORT, &StepKiller::Run, killer);
+                       engine->Export();
+                   }),
+                   __FILE__, __LINE__, "&ExportObject::Export", "export_child");
     ProcessUntil([&] { return listener->events.find("end") != std::string::npos ||
                               listener->events.find("stop") != std::string::npos; },
                  60000);
