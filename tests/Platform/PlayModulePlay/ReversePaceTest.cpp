@@ -653,10 +653,12 @@ TEST(ReversePace, AFileTakingOverFromOneOnKeyFramesAloneGoesOnWithKeyFrames)
     EXPECT_LE(readsAtKey - before, 2);
 }
 
-// Readied after a file on key frames alone, with no key frame index of its
-// own yet, a file stands on its last key frame: it reads that, not its last
-// group of 25 packets.
-TEST(ReversePace, AFileReadiedAfterOneOnKeyFramesAloneStandsOnItsLastKeyFrame)
+// Following the pace of a file on key frames alone at 16X, a file decodes
+// key frames alone both ways. Readied backward, with no key frame index of
+// its own yet, it stands on its last key frame: it reads that, not its last
+// group of 25 packets. Played forward, it shows none of the sixteenth frames
+// between key frames that a decoder keeping pace shows.
+TEST(ReversePace, AFileFollowingOneOnKeyFramesAloneDecodesKeyFramesAloneBothWays)
 {
     const std::string path = SampleWithoutBFrames("reverse_ready_at_pace.mp4", 160, 120, 250, 25);
     ASSERT_FALSE(path.empty());
@@ -671,31 +673,18 @@ TEST(ReversePace, AFileReadiedAfterOneOnKeyFramesAloneStandsOnItsLastKeyFrame)
     next.engine.LeaveClock();
     ASSERT_TRUE(next.log.WaitForEnd());
     next.engine.Shutdown();
-    ended.engine.Shutdown();
-    const std::vector<HandedOver> shown = next.log.Shown();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(9000, shown.front().stampMs);
-}
+    ASSERT_FALSE(next.log.Shown().empty());
+    EXPECT_EQ(9000, next.log.Shown().front().stampMs);
 
-// Forward at 16X, a file following the pace of one on key frames alone
-// (whole groups decoded slower than they play) decodes key frames alone: it
-// shows none of the sixteenth frames between them that a decoder keeping
-// pace shows.
-TEST(FastForwardPace, AFileFollowingThePaceOfOneOnKeyFramesAloneShowsKeyFramesAlone)
-{
-    const std::string path = SampleWithoutBFrames("forward_follow_pace.mp4", 160, 120, 250, 25);
-    ASSERT_FALSE(path.empty());
-    LoggedEngine ended;
-    PlayBackOnKeyFramesAlone(path, ended);
-    LoggedEngine next;
-    ASSERT_TRUE(next.engine.Start(OpenMediaSource(path)));
-    next.engine.FollowPace(ended.engine);
-    next.engine.SetSpeed(16.0);
-    next.engine.Play();
-    ASSERT_TRUE(next.log.WaitForEnd());
-    next.engine.Shutdown();
+    LoggedEngine forward;
+    ASSERT_TRUE(forward.engine.Start(OpenMediaSource(path)));
+    forward.engine.FollowPace(ended.engine);
+    forward.engine.SetSpeed(16.0);
+    forward.engine.Play();
+    ASSERT_TRUE(forward.log.WaitForEnd());
+    forward.engine.Shutdown();
     ended.engine.Shutdown();
-    const std::vector<HandedOver> shown = next.log.Shown();
+    const std::vector<HandedOver> shown = forward.log.Shown();
     ASSERT_GE(shown.size(), 5u);
     for (const HandedOver& picture : shown)
         EXPECT_EQ(0, picture.stampMs % 1000) << picture.stampMs;
