@@ -23,7 +23,7 @@ public:
     CPlayClock& Clock() const { return *m_clock; }
     // Never swapped: its time source is set without the lock.
     CPlayClock& OwnClock() const { return *m_own; }
-    FollowedClock Followed() const { return {*m_clock, Own(), m_offsetMs}; }
+    FollowedClock Followed(bool backward) const { return {*m_clock, Own(), m_offsetMs, backward}; }
     // The followed clock's moment in file time.
     std::int64_t MomentMs() const { return m_clock->NowMs() - m_offsetMs; }
     CClockHold& Hold() { return m_hold; }

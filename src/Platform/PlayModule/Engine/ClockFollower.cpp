@@ -12,7 +12,7 @@ bool CClockFollower::WaitUntilDue(std::int64_t timeMs, bool backward, bool stand
         lock, m_host.Wake(), backward, standsReadied, [this] { return m_host.WaitFacts(); },
         [&] {
             const FollowedClock followed = m_host.Followed();
-            return CFramePacer::UsUntilDue(followed.clock, followed.own, followed.ClockMs(timeMs));
+            return CFramePacer::UsUntilDue(followed, timeMs);
         });
     if (dueAtOnce)
         *dueAtOnce = due == CPlayWaits::Due::AtOnce;

@@ -20,11 +20,11 @@ std::int64_t WallUs()
 
 }  // namespace
 
-std::int64_t CFramePacer::UsUntilDue(CPlayClock& clock, bool ownsClock, std::int64_t clockMs)
+std::int64_t CFramePacer::UsUntilDue(const FollowedClock& followed, std::int64_t fileMs)
 {
-    const std::int64_t waitUs = clock.UsUntil(clockMs);
-    if (waitUs <= 0 && ownsClock && -waitUs > kResyncUs && clock.Speed() <= 1.0)
-        clock.Set(clockMs);
+    const std::int64_t waitUs = followed.UsUntil(fileMs);
+    if (waitUs <= 0 && followed.own && -waitUs > kResyncUs && followed.clock.Speed() <= 1.0)
+        followed.clock.Set(followed.ClockMs(fileMs));
     return waitUs;
 }
 

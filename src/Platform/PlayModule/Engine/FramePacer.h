@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/PlayModule/Engine/PlayClock.h"
+#include "Platform/PlayModule/Engine/FollowedClock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,10 +12,10 @@ namespace PLAY_MODULE {
 // lock held, since a play group may swap the clock at any time.
 class CFramePacer {
 public:
-    // Wall microseconds until a frame of clock time clockMs is due (<= 0:
+    // Wall microseconds until a frame of file time fileMs is due (<= 0:
     // due now). An own clock far behind at normal speed or slower is moved
     // to the frame instead of hurrying through the backlog.
-    static std::int64_t UsUntilDue(CPlayClock& clock, bool ownsClock, std::int64_t clockMs);
+    static std::int64_t UsUntilDue(const FollowedClock& followed, std::int64_t fileMs);
     // How long one wait lasts, so that requests are seen while waiting.
     static std::chrono::microseconds WaitSlice(std::int64_t usUntilDue);
     // Late means behind by wall or media time while playing fast; in a group

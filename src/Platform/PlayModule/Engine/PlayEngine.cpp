@@ -624,7 +624,7 @@ bool CPlayEngine::AheadCutShort() const
 // With m_mutex held.
 FollowedClock CPlayEngine::Followed() const
 {
-    return m_clocks.Followed();
+    return m_clocks.Followed(m_backward);
 }
 
 // With m_mutex held.
