@@ -883,6 +883,55 @@ TEST_F(ModuleFeatures, AMemberJoiningElsewhereMovesToTheGroupsMoment)
     EXPECT_LT(otherListener.FrameCount(), 5u);
 }
 
+// Played fast, a member joining away from the group's moment (3 s) shows
+// the key frame next on its way (4 s forward, 2 s backward); slower, the
+// moment's own picture.
+TEST_F(ModuleFeatures, AMemberJoiningAGroupPlayedFastShowsTheKeyFrameOnItsWay)
+{
+    SampleSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.frames = 150;
+    spec.gop = 50;
+    spec.bFrames = 0;
+    spec.creationTime = "2024-05-01T10:00:00Z";
+    const std::string path = TempPath("join_fast.mp4");
+    ASSERT_TRUE(MakeSample(path, spec));
+    const struct {
+        float speed;
+        bool backward;
+        std::int64_t shownMs;
+    } cases[] = {{16.0f, false, 4000}, {16.0f, true, 2000}, {2.0f, false, 3000}, {2.0f, true, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.speed << (c.backward ? "X backward" : "X forward"));
+        RecordingListener memberListener;
+        CPlayModule member(&memberListener);
+        RecordingListener otherListener;
+        CPlayModule other(&otherListener);
+        CPlayModule group;
+        group.SetTimeSource(std::make_shared<ManualTimeSource>());
+        ASSERT_EQ(1, member.Open(path.c_str()));
+        ASSERT_EQ(1, other.Open(path.c_str()));
+        member.Play(nullptr);
+        member.Pause();
+        ASSERT_EQ(1, member.Seek(kClipStart + 3, 1));
+        ASSERT_TRUE(memberListener.WaitFor([&] { return memberListener.LastFrame().stampMs == 3000; }));
+        other.Play(nullptr);
+        other.Pause();
+        ASSERT_EQ(1, group.GroupPlay_Open());
+        ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&member));
+        ASSERT_EQ(1, group.GroupPlay_SetPlaySpeed(c.speed));
+        ASSERT_EQ(1, c.backward ? group.GroupPlay_PlayBackward() : group.GroupPlay_PlayForward());
+        ASSERT_EQ(1, group.GroupPlay_Resume());
+        // The key frames' spacing is known once the file's index is.
+        ASSERT_TRUE(otherListener.WaitFor([&] { return otherListener.refFinished > 0; }));
+        ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&other));
+        ASSERT_TRUE(otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs > 0; }));
+        EXPECT_EQ(c.shownMs, otherListener.LastFrame().stampMs);
+        group.GroupPlay_Close();
+    }
+}
+
 TEST_F(ModuleFeatures, ReversePlayThroughGroupsLongerThanTheKeptBlock)
 {
     SampleSpec spec;

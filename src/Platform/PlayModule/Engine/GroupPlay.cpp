@@ -75,7 +75,7 @@ bool CGroupPlay::Join(CPlayModule* member, bool toMoment)
     // order, at its picture of the moment.
     const std::int64_t frameMs = std::int64_t(1000.0 / std::max(1.0, engine->FrameRate()));
     if ((toMoment && std::llabs(member->GetCurrentPlayTimeMs() - groupMs) > frameMs) || !ShowsPictureOf(*engine, groupMs))
-        engine->Seek(groupMs - engine->FileStartAbsMs(), true);
+        engine->SeekToJoin(groupMs - engine->FileStartAbsMs());
     return true;
 }
 

@@ -199,12 +199,25 @@ void CPlayEngine::Pause()
 
 void CPlayEngine::Seek(std::int64_t timeMs, bool exact)
 {
+    QueueSeek(Command{Command::SeekTo, timeMs, exact});
+}
+
+void CPlayEngine::SeekToJoin(std::int64_t timeMs)
+{
+    Command seek{Command::SeekTo, timeMs, true};
+    seek.toJoin = true;
+    QueueSeek(seek);
+}
+
+void CPlayEngine::QueueSeek(Command seek)
+{
     std::unique_lock lock(m_mutex);
     // A newer seek makes a queued one pointless.
     std::erase_if(m_commands, [](const Command& c) { return c.kind == Command::SeekTo; });
     // The seek decides the shown frame, not the paused moment.
     m_settlePending = false;
-    Queue(lock, Command{Command::SeekTo, std::clamp<std::int64_t>(timeMs, 0, m_durationMs.load()), exact});
+    seek.timeMs = std::clamp<std::int64_t>(seek.timeMs, 0, m_durationMs.load());
+    Queue(lock, seek);
 }
 
 void CPlayEngine::Step(bool forward)
@@ -500,7 +513,10 @@ void CPlayEngine::Execute(const Command& command)
     }
     switch (command.kind) {
     case Command::SeekTo:
-        DoSeek(command.timeMs, command.exact);
+        if (command.toJoin && JoinsOnKeyFrame())
+            DoSeek(KeyFrameToJoinAt(command.timeMs), false);
+        else
+            DoSeek(command.timeMs, command.exact);
         break;
     case Command::Adopt:
         TakeAdoptedSource();
@@ -831,6 +847,21 @@ void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
         PresentFrame(*frame);
     else
         ReachedEnd();
+}
+
+// Fast where key frames come often, a member joins on the key frame next
+// on its way from the group's moment, decoding one picture: a window shows
+// key frames there anyway, and the page joins its windows one by one.
+bool CPlayEngine::JoinsOnKeyFrame() const
+{
+    return !ClockStands() && m_spans.KeyFramesComeOften(Speed()) && !m_runs->Active();
+}
+
+// Forward, the key frame at or before one interval on: the next one where
+// they come evenly, never more than an interval ahead.
+std::int64_t CPlayEngine::KeyFrameToJoinAt(std::int64_t momentMs) const
+{
+    return m_backward ? momentMs : std::min(momentMs + m_spans.SpanMs(), m_durationMs.load());
 }
 
 bool CPlayEngine::PlaysRuns() const

@@ -73,6 +73,8 @@ public:
     void Pause();
     void Resume();
     void Seek(std::int64_t timeMs, bool exact);
+    // Joining a group: to its moment; played fast, to a key frame by it.
+    void SeekToJoin(std::int64_t timeMs);
     void Step(bool forward);
     void SetBackward(bool backward);
     bool IsBackward() const { return m_backward.load(); }
@@ -140,11 +142,13 @@ private:
         enum Kind { SeekTo, StepForward, StepBackward, SettleAt, ShowWhole, Adopt } kind = SeekTo;
         std::int64_t timeMs = 0;
         bool exact = false;
+        bool toJoin = false;
         std::uint64_t number = 0;
     };
 
     // The command loop.
     void Queue(std::unique_lock<std::mutex>& lock, Command command);
+    void QueueSeek(Command seek);
     void Run();
     bool WaitForWork(std::optional<Command>& command);
     void Execute(const Command& command);
@@ -165,6 +169,8 @@ private:
     void ReleaseReverse(bool afterTurn);
     bool TakeReverseEnd();
     void DoSeek(std::int64_t timeMs, bool exact);
+    bool JoinsOnKeyFrame() const;
+    std::int64_t KeyFrameToJoinAt(std::int64_t momentMs) const;
     void TakeAdoptedSource();
     bool PlaysRuns() const;
     void GoBackTo(const FramePlace& place);
