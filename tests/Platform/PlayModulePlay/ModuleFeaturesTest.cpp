@@ -889,11 +889,8 @@ TEST_F(ModuleFeatures, AMemberJoiningElsewhereMovesToTheGroupsMoment)
 TEST_F(ModuleFeatures, AMemberJoiningAGroupPlayedFastShowsTheKeyFrameOnItsWay)
 {
     SampleSpec spec;
-    spec.width = 160;
-    spec.height = 120;
     spec.frames = 150;
     spec.gop = 50;
-    spec.bFrames = 0;
     spec.creationTime = "2024-05-01T10:00:00Z";
     const std::string path = TempPath("join_fast.mp4");
     ASSERT_TRUE(MakeSample(path, spec));
