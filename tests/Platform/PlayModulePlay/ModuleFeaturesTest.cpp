@@ -861,53 +861,31 @@ TEST_F(ModuleFeatures, ExactSeeksAcrossLongStreams)
     }
 }
 
+// A member joining away from the group's moment (3 s into clip.mp4; 2 s
+// into its own file, which starts a second later with a key frame every
+// 3 s) moves there instead of racing through the frames in between: to its
+// picture of the moment, or played fast, to the key frame next on its way.
 TEST_F(ModuleFeatures, AMemberJoiningElsewhereMovesToTheGroupsMoment)
-{
-    RecordingListener otherListener;
-    CPlayModule other(&otherListener);
-    CPlayModule group;
-    ASSERT_EQ(1, module->Open(Sample("clip.mp4").c_str()));
-    ASSERT_EQ(1, other.Open(Sample("later.mp4").c_str()));
-    module->Play(nullptr);
-    module->Pause();
-    ASSERT_EQ(1, module->Seek(kClipStart + 3, 1));
-    other.Play(nullptr);
-    other.Pause();
-    ASSERT_EQ(1, group.GroupPlay_Open());
-    ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(module.get()));
-    ASSERT_EQ(1, group.GroupPlay_Pause());
-    ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&other));
-    // later.mp4 starts a second later: its frame of the group's moment is at 2 s.
-    EXPECT_EQ(2000, otherListener.LastFrame().stampMs);
-    EXPECT_EQ(module->GetCurrentPlayTimeMs(), other.GetCurrentPlayTimeMs());
-    EXPECT_LT(otherListener.FrameCount(), 5u);
-}
-
-// Played fast, a member joining away from the group's moment (3 s) shows
-// the key frame next on its way (4 s forward, 2 s backward); slower, the
-// moment's own picture.
-TEST_F(ModuleFeatures, AMemberJoiningAGroupPlayedFastShowsTheKeyFrameOnItsWay)
 {
     SampleSpec spec;
     spec.frames = 150;
-    spec.gop = 50;
-    spec.creationTime = "2024-05-01T10:00:00Z";
-    const std::string path = TempPath("join_fast.mp4");
+    spec.gop = 75;
+    spec.creationTime = "2024-05-01T10:00:01Z";
+    const std::string path = TempPath("join_later.mp4");
     ASSERT_TRUE(MakeSample(path, spec));
     const struct {
-        float speed;
+        const char* how;
+        float speed;  // 0: the group stands paused
         bool backward;
         std::int64_t shownMs;
-    } cases[] = {{16.0f, false, 4000}, {16.0f, true, 2000}, {2.0f, false, 3000}, {2.0f, true, 3000}};
+    } cases[] = {{"paused", 0.0f, false, 2000}, {"2X", 2.0f, false, 2000}, {"2X backward", 2.0f, true, 2000},
+                 {"16X", 16.0f, false, 3000}, {"16X backward", 16.0f, true, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.speed << (c.backward ? "X backward" : "X forward"));
-        RecordingListener memberListener;
-        CPlayModule member(&memberListener);
-        RecordingListener otherListener;
-        CPlayModule other(&otherListener);
-        CPlayModule group;
+        SCOPED_TRACE(c.how);
+        RecordingListener memberListener, otherListener;
+        CPlayModule member(&memberListener), other(&otherListener), group;
         group.SetTimeSource(std::make_shared<ManualTimeSource>());
-        ASSERT_EQ(1, member.Open(path.c_str()));
+        ASSERT_EQ(1, member.Open(Sample("clip.mp4").c_str()));
         ASSERT_EQ(1, other.Open(path.c_str()));
         member.Play(nullptr);
         member.Pause();
@@ -915,16 +893,20 @@ TEST_F(ModuleFeatures, AMemberJoiningAGroupPlayedFastShowsTheKeyFrameOnItsWay)
         ASSERT_TRUE(memberListener.WaitFor([&] { return memberListener.LastFrame().stampMs == 3000; }));
         other.Play(nullptr);
         other.Pause();
-        ASSERT_EQ(1, group.GroupPlay_Open());
-        ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&member));
-        ASSERT_EQ(1, group.GroupPlay_SetPlaySpeed(c.speed));
-        ASSERT_EQ(1, c.backward ? group.GroupPlay_PlayBackward() : group.GroupPlay_PlayForward());
-        ASSERT_EQ(1, group.GroupPlay_Resume());
         // The key frames' spacing is known once the file's index is.
         ASSERT_TRUE(otherListener.WaitFor([&] { return otherListener.refFinished > 0; }));
+        ASSERT_EQ(1, group.GroupPlay_Open());
+        ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&member));
+        ASSERT_EQ(1, c.speed > 0 ? group.GroupPlay_SetPlaySpeed(c.speed) : group.GroupPlay_Pause());
+        ASSERT_EQ(1, c.backward ? group.GroupPlay_PlayBackward() : group.GroupPlay_PlayForward());
+        ASSERT_EQ(1, c.speed > 0 ? group.GroupPlay_Resume() : 1);
         ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&other));
-        ASSERT_TRUE(otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs > 0; }));
+        otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs == c.shownMs; }, std::chrono::seconds(2));
         EXPECT_EQ(c.shownMs, otherListener.LastFrame().stampMs);
+        if (c.speed == 0) {
+            EXPECT_EQ(member.GetCurrentPlayTimeMs(), other.GetCurrentPlayTimeMs());
+        }
+        EXPECT_LT(otherListener.FrameCount(), 5u);
         group.GroupPlay_Close();
     }
 }
