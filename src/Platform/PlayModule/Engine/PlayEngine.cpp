@@ -46,6 +46,7 @@ CPlayEngine::CPlayEngine(CPlayModule* owner, IPlayModuleListener* listener)
       m_feed(*this, m_spans), m_follower(*this), m_late(m_pacer, m_spans),
       m_playForward(*this, {m_turns, m_feed, m_presenter, m_follower, m_late}),
       m_playBackward(*this, {m_turns, m_feed, m_reverse, m_presenter, m_spans, m_ahead, m_follower, m_late}),
+      m_afterReverse(*this, {m_reverse, m_feed, m_late}),
       m_clocks(this)
 {
 }
@@ -390,16 +391,6 @@ bool CPlayEngine::CopyWholeShownPicture(PlanarPicture& out)
     return true;
 }
 
-const AVCodecParameters* CPlayEngine::VideoParameters() const
-{
-    return m_videoParameters;
-}
-
-const AVCodecParameters* CPlayEngine::AudioParameters() const
-{
-    return m_audioParameters;
-}
-
 // ---- play thread ----
 
 void CPlayEngine::ReportFileTimes(unsigned start, unsigned end)
@@ -708,7 +699,7 @@ AVFramePtr CPlayEngine::NextFrameFor(bool playing)
         m_spans.KeyFramesComeOften(Speed()))
         m_reverse.SetKeysOnly(true);
     if (m_reverse.NeedsReposition())
-        RepositionAfterReverse(playing);
+        m_afterReverse.Reposition(playing);
     else if (!playing && m_reverse.LeaveForwardFromBlock())
         m_feed.RestartAfterShown(ShownPlace());
     return m_feed.Next();
@@ -902,58 +893,17 @@ void CPlayEngine::GoBackTo(const FramePlace& place)
     NoteShownPlace(place.groupPos, place.number + 1);
 }
 
-// Forward goes on with the picture after the shown one in file order.
-void CPlayEngine::RepositionAfterReverse(bool playing)
-{
-    m_reverse.Repositioned();
-    const FramePlace shown = ShownPlace();
-    const bool fast = playing && TurnsForwardFast();
-    const std::optional<FramePlace> nextGroup =
-        fast ? m_reverse.GoesOnForwardFrom(shown, std::max(1, int(Speed()))) : std::nullopt;
-    if (nextGroup)
-        m_feed.RestartAtPicture(*nextGroup);
-    else if (fast && m_late.GoesOnAtNextKeyFrame(Speed(), Pace(), m_reverse.StoodOnKeyAlone(shown),
-                                                 m_reverse.TimeIntoGroupMs(shown, m_feed.NominalFrameMs()),
-                                                 [this] { return ClockWallUs(); }))
-        m_feed.RestartAtKeyFrameAfter(shown);
-    else if (!shown.Known())
-        RestartForwardAfterReverse();
-    else
-        m_feed.RestartAfterShown(shown);
-}
-
-// Faster than normal speed (no sound to play along), forward after a turn
-// decodes no picture reverse showed again: it shows the pictures reverse
-// kept after the shown one and decodes on from the next group, or, where
-// whole groups fell behind lately at this speed so that decoding the group
-// again would bring none of them in time, stands while the next key frame
-// is decoded.
-bool CPlayEngine::TurnsForwardFast() const
-{
-    return Speed() > 1.0 && m_presentedMs != INT64_MIN && !PlaysRuns();
-}
-
 const PlanarPicture* CPlayEngine::TurnPictureNext()
 {
-    return m_reverse.NextPictureForward(ShownPlace());
+    return m_afterReverse.PictureNext();
 }
 
-// Where reverse showed nothing (a file that took over a member's place
-// backward, turned before its first picture back) a member goes on from the
-// group's moment, not from where that file stood readied (its end).
-void CPlayEngine::RestartForwardAfterReverse()
+std::optional<std::int64_t> CPlayEngine::MomentBeforeFirstPicture() const
 {
-    std::int64_t momentMs = INT64_MIN;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_presentedMs == INT64_MIN && !m_clocks.Own())
-            momentMs = std::clamp<std::int64_t>(m_clocks.MomentMs(), 0, m_durationMs.load());
-    }
-    if (momentMs == INT64_MIN) {
-        m_feed.RestartAfter(m_currentMs);
-        return;
-    }
-    RestartEndingBy(momentMs);
+    std::lock_guard lock(m_mutex);
+    if (m_presentedMs != INT64_MIN || m_clocks.Own())
+        return std::nullopt;
+    return std::clamp<std::int64_t>(m_clocks.MomentMs(), 0, m_durationMs.load());
 }
 
 int CPlayEngine::KeepsEvery() const

@@ -7,6 +7,7 @@
 #include "Platform/PlayModule/Engine/FrameFeed.h"
 #include "Platform/PlayModule/Engine/FramePacer.h"
 #include "Platform/PlayModule/Engine/FrameStepper.h"
+#include "Platform/PlayModule/Engine/ForwardAfterReverse.h"
 #include "Platform/PlayModule/Engine/GroupPace.h"
 #include "Platform/PlayModule/Engine/GroupSpans.h"
 #include "Platform/PlayModule/Engine/LatePictures.h"
@@ -52,7 +53,8 @@ class CPlayEngine final : private IReversePlayHost,
                           private IClockFollowerHost,
                           private IFrameFeedHost,
                           private IPlayForwardHost,
-                          private IPlayBackwardHost {
+                          private IPlayBackwardHost,
+                          private IForwardAfterReverseHost {
 public:
     CPlayEngine(CPlayModule* owner, IPlayModuleListener* listener);
     ~CPlayEngine();
@@ -91,7 +93,7 @@ public:
     void SetTimeSource(std::shared_ptr<ITimeSource> source);
     // Before play: reverse play starts at the end of the file.
     void StandAtEnd();
-    GroupPace Pace() const;
+    GroupPace Pace() const override;
     // A file taking over from ended, or readied to, goes on at the pace
     // ended found for whole groups played back.
     void FollowPace(const CPlayEngine& ended) { FollowPace(ended.Pace()); }
@@ -131,8 +133,8 @@ public:
     bool CopyShownPicture(PlanarPicture& out) const;
     // The same, whole: a picture reverse play kept smaller is decoded again.
     bool CopyWholeShownPicture(PlanarPicture& out);
-    const AVCodecParameters* VideoParameters() const;
-    const AVCodecParameters* AudioParameters() const;
+    const AVCodecParameters* VideoParameters() const { return m_videoParameters; }
+    const AVCodecParameters* AudioParameters() const { return m_audioParameters; }
 
     static void SetRenderType(int type);
     static int RenderType();
@@ -172,12 +174,8 @@ private:
     bool JoinsOnKeyFrame() const;
     std::int64_t KeyFrameToJoinAt(std::int64_t momentMs) const;
     void TakeAdoptedSource();
-    bool PlaysRuns() const;
     void GoBackTo(const FramePlace& place);
-    void RestartForwardAfterReverse();
     AVFramePtr NextFrameFor(bool playing);
-    void RepositionAfterReverse(bool playing);
-    bool TurnsForwardFast() const;
     void NoteShownPlace(std::int64_t groupPos, std::int64_t number);
     void NoteShownPlace(const AVFrame& frame, std::int64_t timeMs);
     // With m_mutex held.
@@ -225,6 +223,8 @@ private:
     void ReachedEndPlaying(bool backward) override;
     bool CatchUpWithGroup(std::int64_t timeMs) override;
     void HoldClockForTurn(bool decodes) override;
+    bool PlaysRuns() const override;
+    std::optional<std::int64_t> MomentBeforeFirstPicture() const override;
 
     CPlayModule* m_owner;
     IPlayModuleListener* m_listener;
@@ -255,6 +255,7 @@ private:
     CLatePictures m_late;
     CPlayForward m_playForward;
     CPlayBackward m_playBackward;
+    CForwardAfterReverse m_afterReverse;
     // Replaced by the play thread alone, under m_runsMutex; other threads
     // read it through Runs().
     std::shared_ptr<CRunSchedule> m_runs = std::make_shared<CRunSchedule>();
