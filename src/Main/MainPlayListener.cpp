@@ -143,10 +143,13 @@ void CMainPlayListener::OnPlayPositionChanged(void* handle, unsigned int time)
     boost::shared_ptr<CPlayManagerUILogic> ui = m_uiLogic.lock();
     if (!ui)
         return;
+    const bool groupMoment = !handle && ui->GetSynPlay();
+    if (groupMoment)
+        ui->NoteGroupMoment(time);
     boost::shared_ptr<CMainTimeLineEventImp> timeLine = TimeLineOf(ui);
     if (!timeLine)
         return;
-    if (!handle && ui->GetSynPlay()) {
+    if (groupMoment) {
         timeLine->SetPlayTime(-1, int(ui->ClampToShownTimes(time)));
         return;
     }
@@ -202,7 +205,8 @@ void CMainPlayListener::OnFileEnd(void* handle)
 
 // Heard of after the window turned: what the file reached lies behind its
 // play now. The file readied next may have taken its place in the group
-// already, where it plays on: the window shows it.
+// already, where it plays on: the window shows it. Else the group may have
+// played on past the end before it turned: the window follows its moment.
 void CMainPlayListener::OnFileEndReached(void* handle, int forward, int tookOver)
 {
     boost::shared_ptr<CPlayManagerUILogic> ui = m_uiLogic.lock();
@@ -210,6 +214,8 @@ void CMainPlayListener::OnFileEndReached(void* handle, int forward, int tookOver
     if (entry && (entry->directionMark != 0) != (forward != 0)) {
         if (tookOver)
             ui->ShowFileThatTookOver(handle, forward != 0);
+        else
+            ui->ShowFileOfGroupMoment(handle);
         return;
     }
     OnFileEnd(handle);

@@ -468,6 +468,7 @@ void CPlayManagerUILogic::ForgetGroup()
     // The play loop closes the group with its last file; the Sync Play
     // button stays as the user left it, so the next files form a new group.
     m_synPlay = 0;
+    m_groupMoment = 0;
 }
 
 void CPlayManagerUILogic::Task_CloseFiles_Ret(void*, int)
@@ -934,6 +935,7 @@ void CPlayManagerUILogic::Seek(void* handle, unsigned int time, int window)
         return;
     if (m_synPlay == 1) {
         // The group seeks every file: each window shows the one of that time.
+        m_groupMoment = time;
         const std::map<void*, int> shown = m_handleToWindow;
         for (const auto& [shownHandle, groupWindow] : shown)
             ShowFileOfTime(groupWindow, shownHandle, time);
@@ -1127,12 +1129,26 @@ void CPlayManagerUILogic::ShowFileThatTookOver(void* ended, bool forward)
 {
     const int window = GetWindowOfHandle(ended);
     _QUERY_FILE_INFO* entry = GetShownEntry(ended);
-    void* next = entry ? HiddenNeighbour(window, entry->fileId, forward, false) : nullptr;
-    if (!next)
+    if (void* next = entry ? HiddenNeighbour(window, entry->fileId, forward, false) : nullptr)
+        ShowPlayingFile(window, ended, next);
+}
+
+void CPlayManagerUILogic::ShowFileOfGroupMoment(void* ended)
+{
+    const int window = GetWindowOfHandle(ended);
+    const _QUERY_FILE_INFO* entry = GetShownEntry(ended);
+    // At a change of file the moment lies in both files: the shown one keeps it.
+    if (m_synPlay != 1 || m_groupMoment == 0 || !entry || Covers(*entry, m_groupMoment))
         return;
-    ChangeShownFile(window, ended, next, 0);
+    if (void* target = HiddenFileCovering(window, m_groupMoment))
+        ShowPlayingFile(window, ended, target);
+}
+
+void CPlayManagerUILogic::ShowPlayingFile(int window, void* shown, void* target)
+{
+    ChangeShownFile(window, shown, target, 0);
     if (CurrentWindow() == window)
-        POST_PLAY(Task_OpenAudio, next);
+        POST_PLAY(Task_OpenAudio, target);
 }
 
 void CPlayManagerUILogic::ResetPlayStates()

@@ -111,6 +111,8 @@ public:
     // A group's time within the span of the shown files: past their ends
     // the group's clock shows nothing.
     unsigned int ClampToShownTimes(unsigned int time) const;
+    // The group's moment as its clock last reported it (UTC seconds).
+    void NoteGroupMoment(unsigned int time) { m_groupMoment = time; }
 
     // End of file and next file.
     int ChannelFileEndAndPlayNext(void* handle, int wrap);
@@ -118,6 +120,10 @@ public:
     // The file next to ended (forward: after it) took its place at its end:
     // the window shows it where it plays.
     void ShowFileThatTookOver(void* ended, bool forward);
+    // An end heard after the group turned: the window stands at the edge of
+    // its file while the group's moment lies beyond it, in another file. It
+    // shows the file of that moment, which joins the group there.
+    void ShowFileOfGroupMoment(void* ended);
     void ResetPlayStates();
     void CheckSynPlay();
     void ShowTrace(int flags);
@@ -169,6 +175,9 @@ private:
     void ReadyNextFile(int window);
     void ReadyIfNextFile(void* hidden);
     void PostReady(int window, void* handle, bool forward);
+    // The window shows target, a hidden file that plays already or joins the
+    // group at its moment.
+    void ShowPlayingFile(int window, void* shown, void* target);
 
     boost::weak_ptr<CPlayWinManagerEventImp> m_owner;
     boost::shared_ptr<CMainPlayListener> m_listener;
@@ -182,6 +191,7 @@ private:
     std::map<int, std::wstring> m_pendingSpanLabels;
     int m_repeatOne = 0;
     int m_synPlay = 0;
+    unsigned int m_groupMoment = 0;  // 0: none reported since the group formed
     // Each press of Reverse or Forward counts; Reverse waiting for an index
     // keeps the count it was pressed at.
     int m_reverseIndexWaits = 0;

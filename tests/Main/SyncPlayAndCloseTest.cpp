@@ -312,6 +312,52 @@ TEST_F(SyncPlayAndClose, AFileLeftFastBackwardStaysReadiedForATurnForward)
     EXPECT_EQ(OpenLibrariesOf(1, 2, "Preroll").size(), 2u);
 }
 
+// A window's file ends without the next one readied, and its report comes
+// only after the group turned: the group may have played on beyond that end
+// before turning. The window then shows the file of the group's moment, in
+// the group; while its own file holds the moment, even at its edge, it stays.
+TEST_F(SyncPlayAndClose, AnEndHeardAfterATurnMovesTheWindowToTheFileOfTheGroupsMoment)
+{
+    struct Case {
+        const char* name;
+        bool endedForward;
+        unsigned moment;  // seconds after 09:00, as the group's clock reports it
+        int shownFileId;  // window 0's, after the end is heard
+    };
+    const Case cases[] = {
+        {"started backward, moment in the minute before", false, 50, 1},
+        {"started backward, moment back in the file", false, 65, 2},
+        {"started backward, moment at the change of file", false, 60, 2},
+        {"ended forward, moment in the minute after", true, 130, 3},
+        {"ended forward, moment back in the file", true, 115, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenMinutes(2, 3);
+        ui->Seek(nullptr, kNine + 90, Window(0));
+        ASSERT_TRUE(ProcessUntil([&] { return ui->GetWindowEntry(Window(1))->fileId == 12; }));
+        for (int i = 0; i < 2; ++i)
+            ui->GetPlayListener()->OnFileRefFinished(Handle(i), 1);
+        if (!c.endedForward)
+            ui->SetPlayDirection(0);
+        for (std::size_t i = 0; i < engine.Count(); ++i)
+            if (PlayManagerTest::FakePlayLibrary* library = engine.At(i))
+                library->groupTimeMs = std::int64_t(kNine + c.moment) * 1000;
+        ui->GetPlayListener()->OnPlayPositionChanged(nullptr, kNine + c.moment);
+        ui->SetPlayDirection(c.endedForward ? 0 : 1);
+        const int joins = engine.Total("GroupPlay_AddToPlayGroup");
+        ui->GetPlayListener()->OnFileEndReached(Handle(0), c.endedForward ? 1 : 0, 0);
+        const bool moves = c.shownFileId != 2;
+        ProcessUntil([&] { return ui->GetWindowEntry(Window(0))->fileId != 2; }, moves ? 3000 : 300);
+        EXPECT_EQ(ui->GetWindowEntry(Window(0))->fileId, c.shownFileId);
+        EXPECT_EQ(ui->GetWindowEntry(Window(1))->fileId, 12);
+        if (moves)
+            EXPECT_TRUE(ProcessUntil([&] { return engine.Total("GroupPlay_AddToPlayGroup") > joins; }));
+        ui->CloseFiles(nullptr, -1);
+        ASSERT_TRUE(ProcessUntil([&] { return ui->GetCloseWantedNum() <= 0 && !ui->GetHandleOfWindow(Window(0)); }));
+    }
+}
+
 // An end reached forward lies behind reverse play: another window's change
 // of file in reverse, which resumes the files whose end is still to be
 // acted on, leaves it where it plays.
