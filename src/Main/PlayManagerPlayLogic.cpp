@@ -253,8 +253,10 @@ void CPlayManagerPlayLogic::CloseLeftObject(void* handle)
 int CPlayManagerPlayLogic::Task_SleepFile(void* handle)
 {
     auto it = m_playTable.find(handle);
-    if (it == m_playTable.end())
+    if (it == m_playTable.end()) {
+        AnswerLeftStopped(handle);
         return 0;
+    }
     m_asleep[handle] = it->second;
     m_playTable.erase(it);
     m_wokenAtStart.erase(handle);
@@ -271,9 +273,17 @@ int CPlayManagerPlayLogic::Task_SleepFile(void* handle)
 int CPlayManagerPlayLogic::Task_CloseSlept(void* handle)
 {
     CloseIfSlept(handle);
+    AnswerLeftStopped(handle);
     if (auto asleep = m_asleep.find(handle); asleep != m_asleep.end())
         ReadyFileAfter(asleep->second.window);
     return 1;
+}
+
+// Answered after the pictures the stopped play handed over: they reach the
+// page before it.
+void CPlayManagerPlayLogic::AnswerLeftStopped(void* handle)
+{
+    Answer(&CPlayManagerUILogic::Task_LeftFileStopped_Ret, "&CPlayManagerUILogic::Task_LeftFileStopped_Ret", handle);
 }
 
 void CPlayManagerPlayLogic::CloseIfSlept(void* handle)

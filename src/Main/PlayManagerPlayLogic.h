@@ -117,6 +117,7 @@ private:
     void StopPlayObject(void* handle);
     void CloseLeftObject(void* handle);
     void CloseIfSlept(void* handle);
+    void AnswerLeftStopped(void* handle);
     // Readies the window's kept file under handle in the direction; false when none.
     bool ReadyAsleepFile(int window, void* handle, bool forward);
     void ReadyFileAfter(int window);

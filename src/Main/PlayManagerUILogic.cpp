@@ -304,7 +304,7 @@ int CPlayManagerUILogic::GetWindowOfHandle(void* handle) const
 int CPlayManagerUILogic::GetWindowReadiedWith(void* handle) const
 {
     for (const auto& [window, readied] : m_readyFor)
-        if (readied == handle && handle)
+        if (readied == handle && handle && !m_leftPlaying.count(handle))
             return window;
     return -1;
 }
@@ -471,8 +471,9 @@ void CPlayManagerUILogic::ForgetGroup()
     m_groupMoment = 0;
 }
 
-void CPlayManagerUILogic::Task_CloseFiles_Ret(void*, int)
+void CPlayManagerUILogic::Task_CloseFiles_Ret(void* handle, int)
 {
+    m_leftPlaying.erase(handle);
     --m_closeWantedNum;
     ReportClosedWhenDone();
 }
@@ -891,6 +892,8 @@ void CPlayManagerUILogic::SwapWindow(int window, void* shown, void* hidden, unsi
     m_shown[window] = m_hidden[hidden];
     m_handleToWindow.erase(shown);
     m_hidden.erase(hidden);
+    m_leftPlaying.insert(shown);
+    m_leftPlaying.erase(hidden);
     // Only shown files play: the new one opens before the old one closes.
     POST_PLAY(Task_WakeFile, hidden, time);
     POST_PLAY(Task_SleepFile, shown);

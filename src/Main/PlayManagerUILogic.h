@@ -42,6 +42,8 @@ public:
     void Task_WakeFile_Ret(void* handle, int woken);
     // The file put to sleep closes after the changes of file answered before.
     void Task_SleepFile_Ret(void* handle);
+    // A file its window left presents no more pictures of that play.
+    void Task_LeftFileStopped_Ret(void* handle) { m_leftPlaying.erase(handle); }
     // Puts the time spans of the answered files on the time line.
     void ShowPendingTimeSpans();
     void SetWantedReturnNum(int count) { m_nWantedReturnNum = count; }
@@ -187,6 +189,9 @@ private:
     std::map<int, _QUERY_FILE_INFO> m_shown;
     std::map<void*, _QUERY_FILE_INFO> m_hidden;
     std::map<int, void*> m_readyFor;  // the hidden file readied for a window
+    // Files their window left whose play may still hand over pictures: readied
+    // again for the window, they draw there only once that play stopped.
+    std::set<void*> m_leftPlaying;
     std::map<int, std::vector<UISF_TimeSegment>> m_pendingSpans;  // by window
     std::map<int, std::wstring> m_pendingSpanLabels;
     int m_repeatOne = 0;

@@ -351,11 +351,34 @@ TEST_F(SyncPlayAndClose, AnEndHeardAfterATurnMovesTheWindowToTheFileOfTheGroupsM
         ProcessUntil([&] { return ui->GetWindowEntry(Window(0))->fileId != 2; }, moves ? 3000 : 300);
         EXPECT_EQ(ui->GetWindowEntry(Window(0))->fileId, c.shownFileId);
         EXPECT_EQ(ui->GetWindowEntry(Window(1))->fileId, 12);
-        if (moves)
+        if (moves) {
             EXPECT_TRUE(ProcessUntil([&] { return engine.Total("GroupPlay_AddToPlayGroup") > joins; }));
+        }
         ui->CloseFiles(nullptr, -1);
         ASSERT_TRUE(ProcessUntil([&] { return ui->GetCloseWantedNum() <= 0 && !ui->GetHandleOfWindow(Window(0)); }));
     }
+}
+
+// A window left a file by a seek and the user turns at once: that file,
+// readied again as the one before, still hands over pictures of the play
+// the window left until that play stops. They are not drawn; the pictures
+// of its new play are (it takes over where the shown file ends).
+TEST_F(SyncPlayAndClose, AFileLeftByASeekAndReadiedAgainDrawsOnlyOnceItsOldPlayStopped)
+{
+    OpenMinutes(1, 3);
+    void* left = Handle(0);
+    ui->GetPlayListener()->OnFileRefFinished(left, 1);
+    ui->Seek(nullptr, kNine + 90, Window(0));
+    ui->GetPlayListener()->OnFileRefFinished(Handle(0), 1);
+    ui->SetPlayDirection(0);
+    auto* cell = dynamic_cast<CSFQTVideoWindow*>(grid)->CellAt(0)->GetPlayWnd();
+    auto draw = [&](int side) {
+        boost::shared_ptr<unsigned char[]> frame(new unsigned char[side * side * 4]());
+        ui->GetPlayListener()->OnQTRenderSubWin(left, frame, side, side, nullptr);
+        return cell->FrameImage().width() == side;
+    };
+    EXPECT_FALSE(draw(8)) << "a picture of the play the window left";
+    ASSERT_TRUE(ProcessUntil([&] { return draw(16); })) << "a picture of the file readied again";
 }
 
 // An end reached forward lies behind reverse play: another window's change
