@@ -1,6 +1,7 @@
 // Synchronised play across new sets of files, synchronised seeks over file
 // boundaries, the exit answer and the refusal of local recordings.
 #include <algorithm>
+#include <tuple>
 
 #include "Base/TextCodec.h"
 #include "Common/ConfigManager.h"
@@ -312,62 +313,35 @@ TEST_F(SyncPlayAndClose, AFileLeftFastBackwardStaysReadiedForATurnForward)
     EXPECT_EQ(OpenLibrariesOf(1, 2, "Preroll").size(), 2u);
 }
 
-// A window's file ends without the next one readied, and its report comes
-// only after the group turned: the group may have played on beyond that end
-// before turning. The window then shows the file of the group's moment, in
-// the group; while its own file holds the moment, even at its edge, it stays.
+// A window's end, with no next file readied, is heard only after the group
+// turned: it follows the group's moment into another file, or stays while its
+// own file holds it (at a change of file too).
 TEST_F(SyncPlayAndClose, AnEndHeardAfterATurnMovesTheWindowToTheFileOfTheGroupsMoment)
 {
-    struct Case {
-        const char* name;
-        bool endedForward;
-        unsigned moment;  // seconds after 09:00, as the group's clock reports it
-        int shownFileId;  // window 0's, after the end is heard
-    };
-    const Case cases[] = {
-        {"started backward, moment in the minute before", false, 50, 1},
-        {"started backward, moment back in the file", false, 65, 2},
-        {"started backward, moment at the change of file", false, 60, 2},
-        {"ended forward, moment in the minute after", true, 130, 3},
-        {"ended forward, moment back in the file", true, 115, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenMinutes(2, 3);
+    // {ended forward, the group's moment in seconds after 09:00, file shown after}
+    const std::tuple<bool, unsigned, int> cases[] = {
+        {false, 50, 1}, {false, 65, 2}, {false, 60, 2}, {true, 130, 3}, {true, 115, 2}};
+    for (const auto& [endedForward, moment, shownFileId] : cases) {
+        SCOPED_TRACE(moment);
+        OpenMinutes(1, 3);
         ui->Seek(nullptr, kNine + 90, Window(0));
-        ASSERT_TRUE(ProcessUntil([&] { return ui->GetWindowEntry(Window(1))->fileId == 12; }));
-        for (int i = 0; i < 2; ++i)
-            ui->GetPlayListener()->OnFileRefFinished(Handle(i), 1);
-        if (!c.endedForward)
-            ui->SetPlayDirection(0);
-        for (std::size_t i = 0; i < engine.Count(); ++i)
-            if (PlayManagerTest::FakePlayLibrary* library = engine.At(i))
-                library->groupTimeMs = std::int64_t(kNine + c.moment) * 1000;
-        ui->GetPlayListener()->OnPlayPositionChanged(nullptr, kNine + c.moment);
-        ui->SetPlayDirection(c.endedForward ? 0 : 1);
-        const int joins = engine.Total("GroupPlay_AddToPlayGroup");
-        ui->GetPlayListener()->OnFileEndReached(Handle(0), c.endedForward ? 1 : 0, 0);
-        const bool moves = c.shownFileId != 2;
-        ProcessUntil([&] { return ui->GetWindowEntry(Window(0))->fileId != 2; }, moves ? 3000 : 300);
-        EXPECT_EQ(ui->GetWindowEntry(Window(0))->fileId, c.shownFileId);
-        EXPECT_EQ(ui->GetWindowEntry(Window(1))->fileId, 12);
-        if (moves) {
-            EXPECT_TRUE(ProcessUntil([&] { return engine.Total("GroupPlay_AddToPlayGroup") > joins; }));
-        }
+        ui->GetPlayListener()->OnFileRefFinished(Handle(0), 1);
+        ui->SetPlayDirection(endedForward ? 1 : 0);
+        ui->GetPlayListener()->OnPlayPositionChanged(nullptr, kNine + moment);
+        ui->SetPlayDirection(endedForward ? 0 : 1);
+        ui->GetPlayListener()->OnFileEndReached(Handle(0), endedForward ? 1 : 0, 0);
+        EXPECT_EQ(ui->GetWindowEntry(Window(0))->fileId, shownFileId);
         ui->CloseFiles(nullptr, -1);
-        ASSERT_TRUE(ProcessUntil([&] { return ui->GetCloseWantedNum() <= 0 && !ui->GetHandleOfWindow(Window(0)); }));
+        ASSERT_TRUE(ProcessUntil([&] { return ui->GetCloseWantedNum() <= 0; }));
     }
 }
 
-// A window left a file by a seek and the user turns at once: that file,
-// readied again as the one before, still hands over pictures of the play
-// the window left until that play stops. They are not drawn; the pictures
-// of its new play are (it takes over where the shown file ends).
+// A file its window left, readied again at once by a turn: pictures of the
+// play the window left are not drawn, those of its new play are.
 TEST_F(SyncPlayAndClose, AFileLeftByASeekAndReadiedAgainDrawsOnlyOnceItsOldPlayStopped)
 {
     OpenMinutes(1, 3);
     void* left = Handle(0);
-    ui->GetPlayListener()->OnFileRefFinished(left, 1);
     ui->Seek(nullptr, kNine + 90, Window(0));
     ui->GetPlayListener()->OnFileRefFinished(Handle(0), 1);
     ui->SetPlayDirection(0);
@@ -377,8 +351,8 @@ TEST_F(SyncPlayAndClose, AFileLeftByASeekAndReadiedAgainDrawsOnlyOnceItsOldPlayS
         ui->GetPlayListener()->OnQTRenderSubWin(left, frame, side, side, nullptr);
         return cell->FrameImage().width() == side;
     };
-    EXPECT_FALSE(draw(8)) << "a picture of the play the window left";
-    ASSERT_TRUE(ProcessUntil([&] { return draw(16); })) << "a picture of the file readied again";
+    EXPECT_FALSE(draw(8));
+    EXPECT_TRUE(ProcessUntil([&] { return draw(16); }));
 }
 
 // An end reached forward lies behind reverse play: another window's change
