@@ -1,7 +1,9 @@
 #include "Main/MainPageFileList.h"
 
+#include "FileIndex/NamingRuleParser.h"
 #include "Main/FileListEventImp.h"
 #include "Main/MainPageEventImp.h"
+#include "Main/PathNames.h"
 
 namespace MainPageFileList {
 
@@ -13,6 +15,24 @@ boost::shared_ptr<CFileListEventImp> FileListOf(const boost::shared_ptr<CMainPag
 }
 
 }  // namespace
+
+boost::shared_ptr<std::list<_GROUP_FILE_INFO>> DescribeItem(const _QUERY_FILE_INFO& entry)
+{
+    std::wstring name;
+    if (entry.queryType == QUERY_FILEPATH_SINGLE) {
+        name = FileNameWithoutExtension(entry.path);
+    } else {
+        CNamingRuleParser parser(nullptr);
+        parser.Parse(FileNameOf(entry.path).c_str());
+        name = parser.name;
+    }
+    _GROUP_FILE_INFO item;
+    item.groupName = name;
+    item.key = entry.requestKey;
+    if (entry.channelKey > -1)
+        item.channels[entry.channelKey] = nullptr;
+    return boost::shared_ptr<std::list<_GROUP_FILE_INFO>>(new std::list<_GROUP_FILE_INFO>{item});
+}
 
 void SetFilesHilight(const boost::shared_ptr<CMainPageEventImp>& page,
                      boost::shared_ptr<std::list<_GROUP_FILE_INFO>> items, int on)

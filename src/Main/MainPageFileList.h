@@ -12,6 +12,8 @@ class CMainPageEventImp;
 // or its file list is gone.
 namespace MainPageFileList {
 
+// The file-list description of an entry's item.
+boost::shared_ptr<std::list<_GROUP_FILE_INFO>> DescribeItem(const _QUERY_FILE_INFO& entry);
 void SetFilesHilight(const boost::shared_ptr<CMainPageEventImp>& page,
                      boost::shared_ptr<std::list<_GROUP_FILE_INFO>> items, int on);
 void* FindFileItem(const boost::shared_ptr<CMainPageEventImp>& page, const _QUERY_FILE_INFO& entry);

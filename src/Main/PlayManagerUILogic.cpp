@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <sys/stat.h>
 
 #include <QDebug>
 #include <QTimer>
 
 #include "Base/PostTask.h"
-#include "Base/TextCodec.h"
 #include "Common/ConfigManager.h"
 #include "Common/FileNameHelpers.h"
 #include "Common/LangString.h"
@@ -48,16 +45,6 @@ constexpr int kReverseIndexWaitMs = 3000;
 bool IsNormalSpeed(float speed)
 {
     return std::fabs(speed - 1.0f) <= 0.0001f;
-}
-
-bool Covers(const _QUERY_FILE_INFO& entry, unsigned int time)
-{
-    return unsigned(entry.startTime) <= time && time <= unsigned(entry.endTime);
-}
-
-bool HasTimes(const _QUERY_FILE_INFO& entry)
-{
-    return entry.startTime >= 0 && entry.endTime >= 0;
 }
 
 PlayHandleList NewHandleList()
@@ -144,25 +131,7 @@ void CPlayManagerUILogic::MarkPlaying(const _QUERY_FILE_INFO& entry, int on) con
 {
     boost::shared_ptr<CPlayWinManagerEventImp> owner = m_owner.lock();
     if (owner)
-        MainPageFileList::SetFilesHilight(owner->GetMainPage(), MakeItemDescription(entry), on);
-}
-
-boost::shared_ptr<std::list<_GROUP_FILE_INFO>> CPlayManagerUILogic::MakeItemDescription(const _QUERY_FILE_INFO& entry)
-{
-    std::wstring name;
-    if (entry.queryType == QUERY_FILEPATH_SINGLE) {
-        name = FileNameWithoutExtension(entry.path);
-    } else {
-        CNamingRuleParser parser(nullptr);
-        parser.Parse(FileNameOf(entry.path).c_str());
-        name = parser.name;
-    }
-    _GROUP_FILE_INFO item;
-    item.groupName = name;
-    item.key = entry.requestKey;
-    if (entry.channelKey > -1)
-        item.channels[entry.channelKey] = nullptr;
-    return boost::shared_ptr<std::list<_GROUP_FILE_INFO>>(new std::list<_GROUP_FILE_INFO>{item});
+        MainPageFileList::SetFilesHilight(owner->GetMainPage(), MainPageFileList::DescribeItem(entry), on);
 }
 
 // ---- window state and opening ----
@@ -176,7 +145,7 @@ void CPlayManagerUILogic::StartPlayOneFile(std::wstring path, boost::shared_ptr<
     record->pauseMark = 0;
     record->indexMark = 0;
     const int window = record->window;
-    if (m_shown.count(window))
+    if (m_files.ShownEntry(window))
         CloseFiles(nullptr, window);
     UpdatePlayBar(kPlayButton, 1);
     MarkPlaying(*record, 1);
@@ -200,18 +169,17 @@ void CPlayManagerUILogic::Task_PlayOneFile_Ret(int result, void* handle, boost::
         MarkPlaying(*record, 0);
         if (CSFVideoWindow* grid = VideoWindow())
             grid->SetSubWinVideoByID(record->window, 0);
-        if (m_handleToWindow.empty() && m_nWantedReturnNum <= 0)
+        if (m_files.NoneShown() && m_nWantedReturnNum <= 0)
             UpdatePlayBar(kPlayButton, 0);
         Notify(L"open or play record failed!");
     } else {
         const int window = record->window;
-        if (m_shown.count(window)) {
-            m_hidden[handle] = *record;
+        if (m_files.ShownEntry(window)) {
+            m_files.Hide(handle, *record);
             ReadyIfNextFile(handle);
             qCDebug(lcMain, "Hide ---playid = %p at winid = %d", handle, window);
         } else {
-            m_handleToWindow[handle] = window;
-            m_shown[window] = *record;
+            m_files.Show(handle, *record);
             // The play loop may have kept it as a record when the window's first file failed.
             POST_PLAY(Task_WakeFile, handle, 0u);
             ShowInWindow(*record);
@@ -220,7 +188,7 @@ void CPlayManagerUILogic::Task_PlayOneFile_Ret(int result, void* handle, boost::
         }
         if (pendingTime)
             m_listener->OnPlayTimeInfoChanged(handle, start, end);
-        else if (HasTimes(*record))
+        else if (CWindowFiles::HasTimes(*record))
             AddTimeSpan(*record);
     }
     if (m_wantedShowNum > 0)
@@ -228,7 +196,7 @@ void CPlayManagerUILogic::Task_PlayOneFile_Ret(int result, void* handle, boost::
     if (m_nWantedReturnNum == 0)
         Pause(0, nullptr, -1);
     CheckSynPlay();
-    if (result == 1 && m_handleToWindow.count(handle) && m_handleToWindow[handle] == CurrentWindow())
+    if (result == 1 && GetWindowOfHandle(handle) == CurrentWindow())
         POST_PLAY(Task_OpenAudio, handle);
 }
 
@@ -242,7 +210,7 @@ void CPlayManagerUILogic::ShowInWindow(const _QUERY_FILE_INFO& record)
 
 void CPlayManagerUILogic::Task_WakeFile_Ret(void* handle, int woken)
 {
-    if (woken || !m_handleToWindow.count(handle))
+    if (woken || GetWindowOfHandle(handle) < 0)
         return;
     // A file that no longer opens ends where it stands: its window goes on with the next one.
     Notify(L"open or play record failed!");
@@ -256,65 +224,13 @@ void CPlayManagerUILogic::Task_SleepFile_Ret(void* handle)
 
 void CPlayManagerUILogic::AddTimeSpan(const _QUERY_FILE_INFO& record)
 {
-    // Gathered: a day's thousands of answers change each row a few times only.
-    if (m_pendingSpans.empty())
+    if (m_pendingSpans.Add(record))
         SF_POST_TASK(ML_MAIN, &CPlayManagerUILogic::ShowPendingTimeSpans, shared_from_this());
-    m_pendingSpans[record.window].push_back({record.fileId, record.startTime, record.endTime, 1});
-    m_pendingSpanLabels[record.window] = CMainPlayListener::MakeRecordLabel(record);
 }
 
 void CPlayManagerUILogic::ShowPendingTimeSpans()
 {
-    std::map<int, std::vector<UISF_TimeSegment>> spans;
-    spans.swap(m_pendingSpans);
-    boost::shared_ptr<CMainTimeLineEventImp> timeLine = TimeLine();
-    for (auto& [window, windowSpans] : spans) {
-        auto shown = m_shown.find(window);
-        if (!timeLine || shown == m_shown.end())
-            continue;
-        // The shown file's span may have come from its library meanwhile.
-        for (UISF_TimeSegment& span : windowSpans)
-            if (span.id == shown->second.fileId && HasTimes(shown->second)) {
-                span.start = shown->second.startTime;
-                span.end = shown->second.endTime;
-            }
-        timeLine->UpdateTimeRecords(window, m_pendingSpanLabels[window], windowSpans);
-    }
-    m_pendingSpanLabels.clear();
-}
-
-_QUERY_FILE_INFO* CPlayManagerUILogic::GetWindowEntry(int window)
-{
-    auto it = m_shown.find(window);
-    return it == m_shown.end() ? nullptr : &it->second;
-}
-
-_QUERY_FILE_INFO* CPlayManagerUILogic::GetHiddenEntry(void* handle)
-{
-    auto it = m_hidden.find(handle);
-    return it == m_hidden.end() ? nullptr : &it->second;
-}
-
-int CPlayManagerUILogic::GetWindowOfHandle(void* handle) const
-{
-    auto it = m_handleToWindow.find(handle);
-    return it == m_handleToWindow.end() ? -1 : it->second;
-}
-
-int CPlayManagerUILogic::GetWindowReadiedWith(void* handle) const
-{
-    for (const auto& [window, readied] : m_readyFor)
-        if (readied == handle && handle && !m_leftPlaying.count(handle))
-            return window;
-    return -1;
-}
-
-void* CPlayManagerUILogic::GetHandleOfWindow(int window) const
-{
-    for (const auto& [handle, shownWindow] : m_handleToWindow)
-        if (shownWindow == window)
-            return handle;
-    return nullptr;
+    m_pendingSpans.Show(TimeLine().get(), m_files);
 }
 
 void* CPlayManagerUILogic::HandleOrWindowHandle(void* handle, int window) const
@@ -324,32 +240,10 @@ void* CPlayManagerUILogic::HandleOrWindowHandle(void* handle, int window) const
     return GetHandleOfWindow(window);
 }
 
-_QUERY_FILE_INFO* CPlayManagerUILogic::GetShownEntry(void* handle)
-{
-    const int window = GetWindowOfHandle(handle);
-    return window >= 0 ? GetWindowEntry(window) : nullptr;
-}
-
-_QUERY_FILE_INFO* CPlayManagerUILogic::GetEntry(void* handle)
-{
-    _QUERY_FILE_INFO* shown = GetShownEntry(handle);
-    return shown ? shown : GetHiddenEntry(handle);
-}
-
 void CPlayManagerUILogic::SetFileEndMark(void* handle, int value)
 {
     if (_QUERY_FILE_INFO* entry = GetEntry(handle))
         entry->endMark = value;
-}
-
-int CPlayManagerUILogic::AreAllFilesEnded() const
-{
-    // A window whose file ended shows its next one while there is one: the
-    // files it does not show are behind it or ahead of a shown file still playing.
-    for (const auto& shown : m_shown)
-        if (shown.second.endMark == 0)
-            return 0;
-    return 1;
 }
 
 int CPlayManagerUILogic::SetRepeatOne(int mode)
@@ -360,7 +254,7 @@ int CPlayManagerUILogic::SetRepeatOne(int mode)
     }
     const int previous = m_repeatOne;
     m_repeatOne = mode;
-    if (mode == 1 && !m_shown.empty() && m_shown.begin()->second.queryType == QUERY_FILEPATH_DAY)
+    if (mode == 1 && ShowsDay())
         ReannounceEndedFiles();
     return previous;
 }
@@ -393,7 +287,7 @@ int CPlayManagerUILogic::VerticalSyncEnable(int enable)
 void CPlayManagerUILogic::ClearWindow(int window)
 {
     m_recordingWindows.erase(window);  // closing the file ends its recording
-    m_pendingSpans.erase(window);
+    m_pendingSpans.DropWindow(window);
     if (boost::shared_ptr<CMainTimeLineEventImp> timeLine = TimeLine())
         timeLine->RemoveChannelRecord(window);
     if (CSFVideoWindow* grid = VideoWindow()) {
@@ -406,36 +300,18 @@ void CPlayManagerUILogic::ClearWindow(int window)
 
 void CPlayManagerUILogic::CloseOneWindow(void* handle, std::list<void*>& closing)
 {
-    closing.push_back(handle);
     const int window = GetWindowOfHandle(handle);
     ClearWindow(window);
-    m_handleToWindow.erase(handle);
-    m_shown.erase(window);
-    m_readyFor.erase(window);
-    for (auto it = m_hidden.begin(); it != m_hidden.end();) {
-        if (it->second.window == window) {
-            closing.push_back(it->first);
-            it = m_hidden.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_files.RemoveWindow(window, closing);
 }
 
 void CPlayManagerUILogic::CloseFiles(void* handle, int window)
 {
     PlayHandleList closing = NewHandleList();
     if (!handle && window == -1) {
-        for (const auto& [shownHandle, shownWindow] : m_handleToWindow) {
-            closing->push_back(shownHandle);
-            ClearWindow(shownWindow);
-        }
-        m_handleToWindow.clear();
-        m_shown.clear();
-        m_readyFor.clear();
-        for (const auto& hidden : m_hidden)
-            closing->push_back(hidden.first);
-        m_hidden.clear();
+        for (const auto& shown : m_files.ShownHandles())
+            ClearWindow(shown.second);
+        m_files.RemoveAll(*closing);
     } else {
         if (!handle) {
             if (window < -1)
@@ -444,13 +320,13 @@ void CPlayManagerUILogic::CloseFiles(void* handle, int window)
             if (!handle)
                 return;
         }
-        if (!m_handleToWindow.count(handle))
+        if (GetWindowOfHandle(handle) < 0)
             return;
         CloseOneWindow(handle, *closing);
     }
-    if (m_handleToWindow.empty())
+    if (m_files.NoneShown())
         UpdatePlayBar(kPlayButton, 0);
-    if (m_handleToWindow.empty() && m_hidden.empty())
+    if (m_files.Empty())
         ForgetGroup();
     if (closing->empty()) {
         // Nothing to close: the exit may go on unless closes are still answering.
@@ -473,7 +349,7 @@ void CPlayManagerUILogic::ForgetGroup()
 
 void CPlayManagerUILogic::Task_CloseFiles_Ret(void* handle, int)
 {
-    m_leftPlaying.erase(handle);
+    m_files.LeftPlayStopped(handle);
     --m_closeWantedNum;
     ReportClosedWhenDone();
 }
@@ -482,7 +358,7 @@ void CPlayManagerUILogic::ReportClosedWhenDone()
 {
     if (m_closeWantedNum >= 1 || m_nWantedReturnNum >= 1 || m_deferredCloses > 0)
         return;
-    if (!m_handleToWindow.empty() || !m_hidden.empty())
+    if (!m_files.Empty())
         return;
     boost::shared_ptr<CPlayWinManagerEventImp> owner = m_owner.lock();
     boost::shared_ptr<CMainPageEventImp> page = owner ? owner->GetMainPage() : nullptr;
@@ -514,7 +390,7 @@ int CPlayManagerUILogic::CloseFilesOfDeletedItems(boost::shared_ptr<std::list<_G
 {
     for (const _GROUP_FILE_INFO& item : *items) {
         if (item.channels.empty()) {
-            for (const auto& [window, entry] : m_shown)
+            for (const auto& [window, entry] : m_files.Shown())
                 if (entry.requestKey == item.key) {
                     CloseFiles(nullptr, window);
                     break;
@@ -522,7 +398,7 @@ int CPlayManagerUILogic::CloseFilesOfDeletedItems(boost::shared_ptr<std::list<_G
             continue;
         }
         for (const auto& channel : item.channels) {
-            for (const auto& [window, entry] : m_shown) {
+            for (const auto& [window, entry] : m_files.Shown()) {
                 if (entry.requestKey != item.key || entry.channelKey != channel.first)
                     continue;
                 CNamingRuleParser parser(nullptr);
@@ -578,9 +454,9 @@ void CPlayManagerUILogic::Pause(int pause, void* handle, int window)
 {
     PlayHandleList handles = NewHandleList();
     if (!handle && window == -1) {
-        for (const auto& [shownHandle, shownWindow] : m_handleToWindow) {
+        for (const auto& [shownHandle, shownWindow] : m_files.ShownHandles()) {
             handles->push_back(shownHandle);
-            m_shown[shownWindow].pauseMark = pause;
+            m_files.ShownEntry(shownWindow)->pauseMark = pause;
         }
     } else {
         if (!handle)
@@ -604,7 +480,7 @@ void CPlayManagerUILogic::Pause(int pause, void* handle, int window)
 void CPlayManagerUILogic::ReannounceEndedFiles()
 {
     // A copy: the end handling may close windows.
-    const std::map<void*, int> shown = m_handleToWindow;
+    const std::map<void*, int> shown = m_files.ShownHandles();
     for (const auto& [handle, window] : shown) {
         _QUERY_FILE_INFO* entry = GetWindowEntry(window);
         if (entry && entry->endMark == 1)
@@ -618,7 +494,7 @@ void CPlayManagerUILogic::SetPlaySpeed(float speed)
     if (m_synPlay == 1) {
         POST_PLAY(Task_GroupPlaySpeed, speed);
         if (!normal) {
-            const std::map<void*, int> shown = m_handleToWindow;
+            const std::map<void*, int> shown = m_files.ShownHandles();
             for (const auto& [handle, window] : shown)
                 StopRecord(handle, window);
         }
@@ -628,7 +504,7 @@ void CPlayManagerUILogic::SetPlaySpeed(float speed)
     void* currentHandle = nullptr;
     PlayHandleList handles = NewHandleList();
     CSFVideoWindow* grid = VideoWindow();
-    for (const auto& [handle, window] : m_handleToWindow) {
+    for (const auto& [handle, window] : m_files.ShownHandles()) {
         if (!normal && grid)
             grid->SetSubWinRecordState(window, 0);
         if (window == current)
@@ -644,29 +520,34 @@ void CPlayManagerUILogic::SetPlaySpeed(float speed)
         POST_PLAY(Task_CloseAudio, currentHandle);
 }
 
+bool CPlayManagerUILogic::ShowsDay() const
+{
+    const std::map<int, _QUERY_FILE_INFO>& shown = m_files.Shown();
+    return !shown.empty() && shown.begin()->second.queryType == QUERY_FILEPATH_DAY;
+}
+
 bool CPlayManagerUILogic::CanPlayBackward() const
 {
-    if (!m_shown.empty() && m_shown.begin()->second.queryType == QUERY_FILEPATH_DAY)
-        return std::all_of(m_shown.begin(), m_shown.end(), [](const auto& shown) { return shown.second.indexMark == 1; });
+    const std::map<int, _QUERY_FILE_INFO>& shown = m_files.Shown();
+    if (ShowsDay())
+        return std::all_of(shown.begin(), shown.end(), [](const auto& entry) { return entry.second.indexMark == 1; });
     const int current = CurrentWindow();
-    auto it = m_shown.find(current);
-    if (it == m_shown.end())
-        return true;
-    return !GetHandleOfWindow(current) || it->second.indexMark == 1;
+    const _QUERY_FILE_INFO* entry = m_files.ShownEntry(current);
+    return !entry || !GetHandleOfWindow(current) || entry->indexMark == 1;
 }
 
 void CPlayManagerUILogic::FlipDirection(int forward, std::list<void*>& handles)
 {
     CSFVideoWindow* grid = VideoWindow();
-    if (m_shown.begin()->second.queryType == QUERY_FILEPATH_DAY) {
-        for (const auto& [handle, window] : m_handleToWindow) {
+    if (ShowsDay()) {
+        for (const auto& [handle, window] : m_files.ShownHandles()) {
             if (!forward && grid)
                 grid->SetSubWinRecordState(window, 0);
             handles.push_back(handle);
         }
-        for (auto& shown : m_shown)
+        for (auto& shown : m_files.Shown())
             TurnEntry(shown.second, forward);
-        for (auto& hidden : m_hidden) {
+        for (auto& hidden : m_files.Hidden()) {
             handles.push_back(hidden.first);
             TurnEntry(hidden.second, forward);
         }
@@ -684,7 +565,7 @@ void CPlayManagerUILogic::FlipDirection(int forward, std::list<void*>& handles)
     }
     if (entry->queryType != QUERY_FILEPATH_CHANNEL)
         return;
-    for (auto& hidden : m_hidden) {
+    for (auto& hidden : m_files.Hidden()) {
         if (hidden.second.window != current)
             continue;
         handles.push_back(hidden.first);
@@ -709,13 +590,13 @@ void CPlayManagerUILogic::SetPlayDirection(int forward)
     }
     UpdatePlayBar(kReverseButton, forward ? 0 : 1);
     PlayHandleList handles = NewHandleList();
-    if (!m_shown.empty())
+    if (!m_files.Shown().empty())
         FlipDirection(forward, *handles);
     if (m_synPlay == 1)
         POST_PLAY(Task_GroupPlayDirection, forward);
     else
         POST_PLAY(Task_SetPlayDirection, handles, forward);
-    for (const auto& shown : m_shown)
+    for (const auto& shown : m_files.Shown())
         ReadyNextFile(shown.first);
 }
 
@@ -750,10 +631,10 @@ void CPlayManagerUILogic::OneStepPlay(int forward)
         return;
     }
     PlayHandleList handles = NewHandleList();
-    for (const auto& [handle, window] : m_handleToWindow) {
+    for (const auto& [handle, window] : m_files.ShownHandles()) {
         handles->push_back(handle);
-        if (!forward && m_shown[window].endMark == 1)
-            m_shown[window].endMark = 0;
+        if (!forward && m_files.ShownEntry(window)->endMark == 1)
+            m_files.ShownEntry(window)->endMark = 0;
     }
     if (!handles->empty())
         POST_PLAY(Task_OneStepPlay, handles, forward);
@@ -762,7 +643,7 @@ void CPlayManagerUILogic::OneStepPlay(int forward)
 void CPlayManagerUILogic::SetPlayVolume(int volume)
 {
     PlayHandleList handles = NewHandleList();
-    for (const auto& shown : m_handleToWindow)
+    for (const auto& shown : m_files.ShownHandles())
         handles->push_back(shown.first);
     const int level = std::clamp(volume, 0, 100);
     POST_PLAY(Task_SetPlayVolume, handles, 2 * level - 100);
@@ -772,7 +653,7 @@ void CPlayManagerUILogic::SetMutePlay(int mute)
 {
     PlayHandleList handles = NewHandleList();
     const int current = CurrentWindow();
-    for (const auto& [handle, window] : m_handleToWindow)
+    for (const auto& [handle, window] : m_files.ShownHandles())
         if (window == current)
             handles->push_back(handle);
     POST_PLAY(Task_MutePlay, handles, mute);
@@ -782,7 +663,7 @@ void CPlayManagerUILogic::ChangeAudio(int newWindow, int oldWindow)
 {
     void* newHandle = nullptr;
     void* oldHandle = nullptr;
-    for (const auto& [handle, window] : m_handleToWindow) {
+    for (const auto& [handle, window] : m_files.ShownHandles()) {
         if (window == newWindow)
             newHandle = handle;
         if (window == oldWindow)
@@ -866,19 +747,10 @@ void CPlayManagerUILogic::Task_GetVideoInfo_Ret(void* handle, std::wstring resol
     _QUERY_FILE_INFO* entry = GetShownEntry(handle);
     if (!entry)
         return;
-    struct stat st;
-    if (::stat(SF_SOFT_BASE::WideToUtf8(entry->path).c_str(), &st) != 0)
-        return;
-    const double size = double(st.st_size);
-    wchar_t sizeText[32];
-    if (st.st_size > 1048576)
-        std::swprintf(sizeText, 32, L"%0.3f MB", size / 1048576);
-    else
-        std::swprintf(sizeText, 32, L"%0.3f KB", size / 1024);
     boost::shared_ptr<CPlayWinManagerEventImp> owner = m_owner.lock();
     boost::shared_ptr<CVideoInfoDlgEventImp> dialog = owner ? owner->GetVideoInfoDlg() : nullptr;
     if (dialog)
-        dialog->SetVideoInfo(resolution, frameRate, duration, sizeText, entry->path);
+        dialog->SetVideoInfo(resolution, frameRate, duration, entry->path);
 }
 
 // ---- seek and synchronised play ----
@@ -887,25 +759,11 @@ void CPlayManagerUILogic::SwapWindow(int window, void* shown, void* hidden, unsi
 {
     qCDebug(lcMain, "Hide ---playid = %p at winid = %d", shown, window);
     qCDebug(lcMain, "Show ---playid = %p at winid = %d", hidden, window);
-    m_handleToWindow[hidden] = window;
-    m_hidden[shown] = m_shown[window];
-    m_shown[window] = m_hidden[hidden];
-    m_handleToWindow.erase(shown);
-    m_hidden.erase(hidden);
-    m_leftPlaying.insert(shown);
-    m_leftPlaying.erase(hidden);
+    m_files.Swap(window, shown, hidden);
     // Only shown files play: the new one opens before the old one closes.
     POST_PLAY(Task_WakeFile, hidden, time);
     POST_PLAY(Task_SleepFile, shown);
     ReadyNextFile(window);
-}
-
-void* CPlayManagerUILogic::HiddenFileCovering(int window, unsigned int time) const
-{
-    for (const auto& [hiddenHandle, entry] : m_hidden)
-        if (entry.window == window && Covers(entry, time))
-            return hiddenHandle;
-    return nullptr;
 }
 
 void CPlayManagerUILogic::ChangeShownFile(int window, void* shown, void* target, unsigned int time)
@@ -920,7 +778,8 @@ void CPlayManagerUILogic::ChangeShownFile(int window, void* shown, void* target,
 
 void* CPlayManagerUILogic::ShowFileOfTime(int window, void* shown, unsigned int time)
 {
-    void* target = Covers(m_shown[window], time) ? nullptr : HiddenFileCovering(window, time);
+    const _QUERY_FILE_INFO* entry = m_files.ShownEntry(window);
+    void* target = entry && CWindowFiles::Covers(*entry, time) ? nullptr : m_files.HiddenCovering(window, time);
     if (!target)
         return shown;
     ChangeShownFile(window, shown, target, time);
@@ -939,7 +798,7 @@ void CPlayManagerUILogic::Seek(void* handle, unsigned int time, int window)
     if (m_synPlay == 1) {
         // The group seeks every file: each window shows the one of that time.
         m_groupMoment = time;
-        const std::map<void*, int> shown = m_handleToWindow;
+        const std::map<void*, int> shown = m_files.ShownHandles();
         for (const auto& [shownHandle, groupWindow] : shown)
             ShowFileOfTime(groupWindow, shownHandle, time);
         POST_PLAY(Task_GroupSeek, time);
@@ -951,25 +810,6 @@ void CPlayManagerUILogic::Seek(void* handle, unsigned int time, int window)
     POST_PLAY(Task_Seek, target, time);
     if (CurrentWindow() == shownWindow)
         POST_PLAY(Task_OpenAudio, target);
-}
-
-unsigned int CPlayManagerUILogic::ClampToShownTimes(unsigned int time) const
-{
-    unsigned int first = 0;
-    unsigned int last = 0;
-    for (const auto& [window, entry] : m_shown) {
-        if (!HasTimes(entry))
-            return time;
-        first = first ? std::min(first, unsigned(entry.startTime)) : unsigned(entry.startTime);
-        last = std::max(last, unsigned(entry.endTime));
-    }
-    return m_shown.empty() ? time : std::clamp(time, first, std::max(first, last));
-}
-
-bool CPlayManagerUILogic::EntriesHaveTimes() const
-{
-    return std::all_of(m_shown.begin(), m_shown.end(), [](const auto& e) { return HasTimes(e.second); }) &&
-           std::all_of(m_hidden.begin(), m_hidden.end(), [](const auto& e) { return HasTimes(e.second); });
 }
 
 int CPlayManagerUILogic::SetSynPlay(int on)
@@ -986,15 +826,15 @@ int CPlayManagerUILogic::SetSynPlay(int on)
         m_synPlay = 0;
         return 0;
     };
-    if (on == 1 && (m_handleToWindow.empty() || m_shown[m_handleToWindow.begin()->second].queryType != QUERY_FILEPATH_DAY))
+    if (on == 1 && m_files.NoneShown())
         return refuse();
     PlayHandleList handles = NewHandleList();
-    for (const auto& [handle, window] : m_handleToWindow) {
-        if (m_shown[window].queryType != QUERY_FILEPATH_DAY)
+    for (const auto& [handle, window] : m_files.ShownHandles()) {
+        if (m_files.ShownEntry(window)->queryType != QUERY_FILEPATH_DAY)
             return refuse();
         handles->push_back(handle);
     }
-    if (!EntriesHaveTimes()) {
+    if (!m_files.AllHaveTimes()) {
         Notify(L"It can't synchronizing play , because of file parsing uncompletely!");
         return refuse();
     }
@@ -1012,62 +852,29 @@ int CPlayManagerUILogic::SetSynPlay(int on)
 
 // ---- end of file and next file ----
 
-void* CPlayManagerUILogic::HiddenNeighbour(int window, std::int32_t fileId, bool next, bool wrap)
-{
-    void* found = nullptr;
-    std::int32_t foundId = 0;
-    for (auto& [handle, entry] : m_hidden) {
-        if (entry.window != window)
-            continue;
-        const bool beyond = next ? entry.fileId > fileId : entry.fileId < fileId;
-        if (beyond == wrap)
-            continue;
-        if (wrap)
-            entry.endMark = 0;
-        // Forward: the smallest id past the shown file; backward: the largest before it.
-        const bool better = !found || (next ? entry.fileId <= foundId : entry.fileId >= foundId);
-        if (better) {
-            found = handle;
-            foundId = entry.fileId;
-        }
-    }
-    return found;
-}
-
 void CPlayManagerUILogic::PostReady(int window, void* handle, bool forward)
 {
-    auto readied = m_readyFor.find(window);
-    if (readied == m_readyFor.end() ? !handle : readied->second == handle)
-        return;
-    m_readyFor[window] = handle;
-    POST_PLAY(Task_ReadyFile, window, handle, forward ? 1 : 0);
+    if (m_files.SetReadied(window, handle))
+        POST_PLAY(Task_ReadyFile, window, handle, forward ? 1 : 0);
 }
 
 void CPlayManagerUILogic::ReadyNextFile(int window)
 {
-    auto shown = m_shown.find(window);
-    if (shown == m_shown.end())
+    const _QUERY_FILE_INFO* shown = m_files.ShownEntry(window);
+    if (!shown)
         return;
-    const bool forward = shown->second.directionMark != 0;
-    PostReady(window, HiddenNeighbour(window, shown->second.fileId, forward, false), forward);
+    const bool forward = shown->directionMark != 0;
+    PostReady(window, m_files.Neighbour(window, shown->fileId, forward, false), forward);
     if (!forward)
-        POST_PLAY(Task_ReadyFileAfter, window, HiddenNeighbour(window, shown->second.fileId, true, false));
+        POST_PLAY(Task_ReadyFileAfter, window, m_files.Neighbour(window, shown->fileId, true, false));
 }
 
 void CPlayManagerUILogic::ReadyIfNextFile(void* hidden)
 {
-    const _QUERY_FILE_INFO& entry = m_hidden[hidden];
-    auto shown = m_shown.find(entry.window);
-    if (shown == m_shown.end())
+    if (!m_files.ComesBeforeReadied(hidden))
         return;
-    const bool forward = shown->second.directionMark != 0;
-    auto before = [forward](std::int32_t a, std::int32_t b) { return forward ? a < b : a > b; };
-    if (!before(shown->second.fileId, entry.fileId))
-        return;
-    auto readied = m_readyFor.find(entry.window);
-    const _QUERY_FILE_INFO* current = readied == m_readyFor.end() ? nullptr : GetHiddenEntry(readied->second);
-    if (!current || before(entry.fileId, current->fileId))
-        PostReady(entry.window, hidden, forward);
+    const _QUERY_FILE_INFO* entry = m_files.HiddenEntry(hidden);
+    PostReady(entry->window, hidden, m_files.ShownEntry(entry->window)->directionMark != 0);
 }
 
 int CPlayManagerUILogic::ChannelFileEndAndPlayNext(void* handle, int wrap)
@@ -1076,12 +883,12 @@ int CPlayManagerUILogic::ChannelFileEndAndPlayNext(void* handle, int wrap)
     _QUERY_FILE_INFO* entry = GetShownEntry(handle);
     if (!entry)
         return 1;
-    void* next = HiddenNeighbour(window, entry->fileId, true, false);
+    void* next = m_files.Neighbour(window, entry->fileId, true, false);
     if (next) {
-        m_hidden[next].endMark = 0;
+        m_files.HiddenEntry(next)->endMark = 0;
         entry->endMark = 1;
     } else if (wrap == 1) {
-        next = HiddenNeighbour(window, entry->fileId, true, true);
+        next = m_files.Neighbour(window, entry->fileId, true, true);
     }
     if (!next) {
         if (wrap == 1) {
@@ -1106,12 +913,12 @@ int CPlayManagerUILogic::ChannelFileEndAndPlayPrev(void* handle, int wrap)
     _QUERY_FILE_INFO* entry = GetShownEntry(handle);
     if (!entry)
         return 1;
-    void* previous = HiddenNeighbour(window, entry->fileId, false, false);
+    void* previous = m_files.Neighbour(window, entry->fileId, false, false);
     if (previous) {
-        m_hidden[previous].endMark = 0;
+        m_files.HiddenEntry(previous)->endMark = 0;
         entry->endMark = 0;
     } else if (wrap == 1) {
-        previous = HiddenNeighbour(window, entry->fileId, false, true);
+        previous = m_files.Neighbour(window, entry->fileId, false, true);
     }
     if (!previous) {
         entry->endMark = 0;
@@ -1132,7 +939,7 @@ void CPlayManagerUILogic::ShowFileThatTookOver(void* ended, bool forward)
 {
     const int window = GetWindowOfHandle(ended);
     _QUERY_FILE_INFO* entry = GetShownEntry(ended);
-    if (void* next = entry ? HiddenNeighbour(window, entry->fileId, forward, false) : nullptr)
+    if (void* next = entry ? m_files.Neighbour(window, entry->fileId, forward, false) : nullptr)
         ShowPlayingFile(window, ended, next);
 }
 
@@ -1141,9 +948,9 @@ void CPlayManagerUILogic::ShowFileOfGroupMoment(void* ended)
     const int window = GetWindowOfHandle(ended);
     const _QUERY_FILE_INFO* entry = GetShownEntry(ended);
     // At a change of file the moment lies in both files: the shown one keeps it.
-    if (m_synPlay != 1 || m_groupMoment == 0 || !entry || Covers(*entry, m_groupMoment))
+    if (m_synPlay != 1 || m_groupMoment == 0 || !entry || CWindowFiles::Covers(*entry, m_groupMoment))
         return;
-    if (void* target = HiddenFileCovering(window, m_groupMoment))
+    if (void* target = m_files.HiddenCovering(window, m_groupMoment))
         ShowPlayingFile(window, ended, target);
 }
 
@@ -1156,12 +963,12 @@ void CPlayManagerUILogic::ShowPlayingFile(int window, void* shown, void* target)
 
 void CPlayManagerUILogic::ResetPlayStates()
 {
-    for (auto& shown : m_shown) {
+    for (auto& shown : m_files.Shown()) {
         if (shown.second.queryType != QUERY_FILEPATH_DAY)
             break;
         shown.second.queryType = QUERY_FILEPATH_CHANNEL;
     }
-    for (auto& hidden : m_hidden) {
+    for (auto& hidden : m_files.Hidden()) {
         if (hidden.second.queryType != QUERY_FILEPATH_DAY)
             break;
         hidden.second.queryType = QUERY_FILEPATH_CHANNEL;
@@ -1176,7 +983,7 @@ void CPlayManagerUILogic::CheckSynPlay()
     if (m_synPlay == 1 || m_wantedShowNum != 0)
         return;
     boost::shared_ptr<CPlayBarEventImp> bar = PlayBar();
-    if (!bar || bar->IsSyncPlay() != 1 || !EntriesHaveTimes())
+    if (!bar || bar->IsSyncPlay() != 1 || !m_files.AllHaveTimes())
         return;
     SetSynPlay(1);
 }
@@ -1184,9 +991,9 @@ void CPlayManagerUILogic::CheckSynPlay()
 void CPlayManagerUILogic::ShowTrace(int flags)
 {
     PlayHandleList handles = NewHandleList();
-    for (const auto& shown : m_handleToWindow)
+    for (const auto& shown : m_files.ShownHandles())
         handles->push_back(shown.first);
-    for (const auto& hidden : m_hidden)
+    for (const auto& hidden : m_files.Hidden())
         handles->push_back(hidden.first);
     POST_PLAY(Task_ShowTrace, handles, flags);
 }

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <list>
-#include <map>
 #include <set>
 #include <string>
-#include <vector>
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "FileIndex/FileIndexTypes.h"
+#include "Main/TimeSpanBatch.h"
+#include "Main/WindowFiles.h"
 #include "PlayManager/PlayManager.h"
-#include "Widgets/PlayProgressTypes.h"
 
 class CMainPlayListener;
 class CPlayManagerPlayLogic;
@@ -43,28 +42,23 @@ public:
     // The file put to sleep closes after the changes of file answered before.
     void Task_SleepFile_Ret(void* handle);
     // A file its window left presents no more pictures of that play.
-    void Task_LeftFileStopped_Ret(void* handle) { m_leftPlaying.erase(handle); }
+    void Task_LeftFileStopped_Ret(void* handle) { m_files.LeftPlayStopped(handle); }
     // Puts the time spans of the answered files on the time line.
     void ShowPendingTimeSpans();
     void SetWantedReturnNum(int count) { m_nWantedReturnNum = count; }
     int GetWantedReturnNum() const { return m_nWantedReturnNum; }
     void SetWantedShowNum(int count) { m_wantedShowNum = count; }
     int GetWantedShowNum() const { return m_wantedShowNum; }
-    _QUERY_FILE_INFO* GetWindowEntry(int window);
-    _QUERY_FILE_INFO* GetHiddenEntry(void* handle);
-    // The window of a shown file, -1 for any other handle.
-    int GetWindowOfHandle(void* handle) const;
-    // The window whose next file handle was readied as, -1 for any other
-    // (playing alone, it starts as the window's file ends, before the swap).
-    int GetWindowReadiedWith(void* handle) const;
-    // The handle shown in a window, 0 when none.
-    void* GetHandleOfWindow(int window) const;
-    // The shown entry of a handle (null for a hidden or unknown one).
-    _QUERY_FILE_INFO* GetShownEntry(void* handle);
-    // The shown or hidden entry of a handle, or null.
-    _QUERY_FILE_INFO* GetEntry(void* handle);
+    _QUERY_FILE_INFO* GetWindowEntry(int window) { return m_files.ShownEntry(window); }
+    _QUERY_FILE_INFO* GetHiddenEntry(void* handle) { return m_files.HiddenEntry(handle); }
+    int GetWindowOfHandle(void* handle) const { return m_files.WindowOf(handle); }
+    // Playing alone, a readied file starts as its window's file ends, before the swap.
+    int GetWindowReadiedWith(void* handle) const { return m_files.WindowReadiedWith(handle); }
+    void* GetHandleOfWindow(int window) const { return m_files.HandleOf(window); }
+    _QUERY_FILE_INFO* GetShownEntry(void* handle) { return m_files.ShownEntryOf(handle); }
+    _QUERY_FILE_INFO* GetEntry(void* handle) { return m_files.EntryOf(handle); }
     void SetFileEndMark(void* handle, int value);
-    int AreAllFilesEnded() const;
+    int AreAllFilesEnded() const { return m_files.AllShownEnded() ? 1 : 0; }
     int SetRepeatOne(int mode);
     int GetRepeatOne() const { return m_repeatOne; }
     int GetSynPlay() const { return m_synPlay; }
@@ -112,7 +106,7 @@ public:
     int SetSynPlay(int on);
     // A group's time within the span of the shown files: past their ends
     // the group's clock shows nothing.
-    unsigned int ClampToShownTimes(unsigned int time) const;
+    unsigned int ClampToShownTimes(unsigned int time) const { return m_files.ClampToShownTimes(time); }
     // The group's moment as its clock last reported it (UTC seconds).
     void NoteGroupMoment(unsigned int time) { m_groupMoment = time; }
 
@@ -129,9 +123,6 @@ public:
     void ResetPlayStates();
     void CheckSynPlay();
     void ShowTrace(int flags);
-
-    // The file-list description of an entry's item.
-    static boost::shared_ptr<std::list<_GROUP_FILE_INFO>> MakeItemDescription(const _QUERY_FILE_INFO& entry);
 
 private:
     explicit CPlayManagerUILogic(boost::weak_ptr<CPlayWinManagerEventImp> owner);
@@ -160,18 +151,17 @@ private:
     void* HandleOrWindowHandle(void* handle, int window) const;
     // time: where the hidden file starts playing (0: at its start in its direction).
     void SwapWindow(int window, void* shown, void* hidden, unsigned int time = 0);
-    void* HiddenFileCovering(int window, unsigned int time) const;
     // The window shows target in place of shown (its record and sound stop).
     void ChangeShownFile(int window, void* shown, void* target, unsigned int time);
     // Shows in window the file covering time (shown when none); returns it.
     void* ShowFileOfTime(int window, void* shown, unsigned int time);
-    bool EntriesHaveTimes() const;
+    // The shown files are of a day (a day opens its channels together).
+    bool ShowsDay() const;
     bool CanPlayBackward() const;
     void AwaitIndexForReverse();
     void FlipDirection(int forward, std::list<void*>& handles);
     static void TurnEntry(_QUERY_FILE_INFO& entry, int forward);
     bool IsPlayBarPlaying() const;
-    void* HiddenNeighbour(int window, std::int32_t fileId, bool next, bool wrap);
     // Has the play loop open ahead the file a window shows next in its play
     // direction (the closer one, for a file newly kept behind it).
     void ReadyNextFile(int window);
@@ -184,16 +174,9 @@ private:
     boost::weak_ptr<CPlayWinManagerEventImp> m_owner;
     boost::shared_ptr<CMainPlayListener> m_listener;
     boost::shared_ptr<CPlayManagerPlayLogic> m_playLogic;
-    std::map<void*, int> m_handleToWindow;
+    CWindowFiles m_files;
     std::set<int> m_recordingWindows;  // windows whose recording runs and was not reported failed
-    std::map<int, _QUERY_FILE_INFO> m_shown;
-    std::map<void*, _QUERY_FILE_INFO> m_hidden;
-    std::map<int, void*> m_readyFor;  // the hidden file readied for a window
-    // Files their window left whose play may still hand over pictures: readied
-    // again for the window, they draw there only once that play stopped.
-    std::set<void*> m_leftPlaying;
-    std::map<int, std::vector<UISF_TimeSegment>> m_pendingSpans;  // by window
-    std::map<int, std::wstring> m_pendingSpanLabels;
+    CTimeSpanBatch m_pendingSpans;
     int m_repeatOne = 0;
     int m_synPlay = 0;
     unsigned int m_groupMoment = 0;  // 0: none reported since the group formed

@@ -1,7 +1,11 @@
 #include "Main/VideoInfoDlgEventImp.h"
 
+#include <cstdio>
+#include <sys/stat.h>
+
 #include <boost/make_shared.hpp>
 
+#include "Base/TextCodec.h"
 #include "Common/LangString.h"
 #include "Main/PlayWinManagerEventImp.h"
 #include "Main/ShellSkins.h"
@@ -87,8 +91,18 @@ void CVideoInfoDlgEventImp::Dlg_OnInitDialog(int modeless)
 }
 
 void CVideoInfoDlgEventImp::SetVideoInfo(const std::wstring& resolution, const std::wstring& frameRate,
-                                         const std::wstring& time, const std::wstring& size, const std::wstring& path)
+                                         const std::wstring& time, const std::wstring& path)
 {
+    struct stat st;
+    if (::stat(SF_SOFT_BASE::WideToUtf8(path).c_str(), &st) != 0)
+        return;
+    const double bytes = double(st.st_size);
+    wchar_t sizeText[32];
+    if (st.st_size > 1048576)
+        std::swprintf(sizeText, 32, L"%0.3f MB", bytes / 1048576);
+    else
+        std::swprintf(sizeText, 32, L"%0.3f KB", bytes / 1024);
+    const std::wstring size = sizeText;
     const std::wstring* texts[4] = {&resolution, &frameRate, &time, &size};
     for (int row = 0; row < 4; ++row)
         if (m_values[row])

@@ -27,8 +27,9 @@ public:
     explicit CVideoInfoDlgEventImp(boost::weak_ptr<CPlayWinManagerEventImp> owner);
     ~CVideoInfoDlgEventImp() override;
 
+    // Shows the dialog with the file's size read from path (not shown when it cannot be read).
     void SetVideoInfo(const std::wstring& resolution, const std::wstring& frameRate, const std::wstring& time,
-                      const std::wstring& size, const std::wstring& path);
+                      const std::wstring& path);
     void Dlg_OnInitDialog(int modeless) override;
     void OnDlgKeyDown(UINT key, UINT flags) override;
     void OnShowModal(WPARAM, LPARAM);
