@@ -19,8 +19,8 @@
 //       request to a frame in every window, the largest resident memory
 //       while it plays, and CPU seconds at 1X against the library playing
 //       the 16 shown files alone;
-//   (d) the grid's playback judged by the pictures each window is handed to
-//       show (their time and when they were handed over): 16 channels of
+//   (d) the grid's playback judged by the pictures each window draws (their
+//       time and when the page took them to draw): 16 channels of
 //       short "minutes" (MAINPAGE_BENCH_MINUTE_SECONDS, default 10; 4 in
 //       sanitizer builds) of their own times, 12 D1 and 4 1080p (two H.265;
 //       all D1 in smoke runs), played at 1X, 4X and 16X with and without
@@ -39,8 +39,7 @@
 //       A row names the goals it missed ("MISSED: ..."), and a full run
 //       that missed any exits 1 (MAINPAGE_BENCH_SHOTS=<folder>: pictures
 //       of the page at the first change of file and 120 ms later;
-//       MAINPAGE_BENCH_PICTURES=<folder>: every picture handed over, but
-//       those of a file after its window left it).
+//       MAINPAGE_BENCH_PICTURES=<folder>: every picture drawn).
 // MAINPAGE_BENCH_SECONDS sets the playing time of (b) (default 20; 1 in
 // sanitizer builds, so smoke runs stay short).
 #include <algorithm>
@@ -86,7 +85,9 @@
 #include "Support/MachineStallProbe.h"
 #include "Support/PlaybackFigures.h"
 #include "Support/BenchRun.h"
+#include "Base/PostTask.h"
 #include "Main/MainPageEventImp.h"
+#include "Main/MainPlayListener.h"
 #include "Main/MainTimeLineEventImp.h"
 #include "Main/PlayBarEventImp.h"
 #include "Main/PlayManagerUILogic.h"
@@ -97,6 +98,7 @@
 #include "Platform/PlayModule/Format/KvxRecordParser.h"
 #include "Platform/PlayModule/Format/KvxVideoPayload.h"
 #include "PlayManager/PlayModuleLibrary.h"
+#include "PlayManager/PlayObject.h"
 #include "Platform/PlayModule/IPlayModuleListener.h"
 #include "Platform/PlayModule/PlayModule.h"
 #include "Support/BenchRun.h"
@@ -725,7 +727,7 @@ const std::vector<std::vector<std::string>>& DayOfShortMinutes()
 
 using BENCH::ShownPicture;
 
-// The pictures the library hands to the page to show, by channel.
+// The pictures the page draws, by channel.
 class FrameLog {
 public:
     void Add(int channel, ShownPicture frame)
@@ -733,7 +735,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames[channel].push_back(frame);
     }
-    // Whether any channel has handed over a frame of this file.
+    // Whether any channel has drawn a frame of this file.
     bool Reached(int file)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -759,7 +761,41 @@ FrameLog& HandedFrames()
     return log;
 }
 
-// Notes the frames of one file, then passes every call on to the play object.
+// On the page's loop, right before the page's own drawing of a picture:
+// notes it if the page draws it in a window.
+class DrawJudge {
+public:
+    void Watch(const boost::shared_ptr<CMainPlayListener>& listener)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listener = listener;
+    }
+    void Judge(void* handle, int channel, ShownPicture picture)
+    {
+        boost::shared_ptr<CMainPlayListener> listener;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            listener = m_listener.lock();
+        }
+        int window = -1;
+        if (!listener || !listener->WindowToDraw(handle, window) || window < 0)
+            return;
+        picture.wallUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+        HandedFrames().Add(channel, picture);
+    }
+
+private:
+    std::mutex m_mutex;
+    boost::weak_ptr<CMainPlayListener> m_listener;
+};
+
+const boost::shared_ptr<DrawJudge>& Judge()
+{
+    static const boost::shared_ptr<DrawJudge> judge = boost::make_shared<DrawJudge>();
+    return judge;
+}
+
+// Has the frames of one file judged, then passes every call on to the play object.
 class FrameSpy : public PLAY_MODULE::IPlayModuleListener {
 public:
     explicit FrameSpy(PLAY_MODULE::IPlayModuleListener* target) : m_target(target) {}
@@ -806,25 +842,23 @@ public:
         const std::string name = std::filesystem::path(path).stem().string();
         if (std::sscanf(name.c_str(), "ch%d_%d", &m_channel, &m_file) != 2)
             m_channel = -1;
-        m_shown = true;
     }
-    // A file its window left (a seek to another file) plays on until it is
-    // closed, but the page draws none of its pictures.
-    void NoteLeft() { m_shown = false; }
 
 private:
+    // Posted before the play object posts the picture's drawing, so judged
+    // as the page stands when it draws it.
     void Note(const PLAY_MODULE::PM_FRAME_INFO* info)
     {
-        if (!info || m_channel < 0 || !m_shown)
+        auto* object = dynamic_cast<CPlayObject*>(m_target);
+        if (!info || m_channel < 0 || !object || info->nType != PLAY_MODULE::PM_FRAME_VIDEO_SHOWN)
             return;
-        const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch());
-        HandedFrames().Add(m_channel, {m_file, info->nStampMs, wall.count()});
+        SF_POST_TASK(LumivexBase::ML_MAIN, &DrawJudge::Judge, Judge(), object->GetHandle(), m_channel,
+                     ShownPicture{m_file, info->nStampMs, 0});
     }
 
     PLAY_MODULE::IPlayModuleListener* m_target;
     int m_channel = -1;
     int m_file = 0;
-    std::atomic<bool> m_shown{true};
 };
 
 struct SpyHolder {
@@ -832,7 +866,7 @@ struct SpyHolder {
     FrameSpy spy;
 };
 
-// The real library, its frames noted on their way to the page.
+// The real library, its frames judged on their way to the page.
 class SpiedLibrary : private SpyHolder, public CPlayModuleLibrary {
 public:
     explicit SpiedLibrary(PLAY_MODULE::IPlayModuleListener* target) : SpyHolder(target), CPlayModuleLibrary(&spy) {}
@@ -840,20 +874,6 @@ public:
     {
         spy.NoteFile(path ? path : "");
         return CPlayModuleLibrary::Open(path);
-    }
-    void NoteLeft() { spy.NoteLeft(); }
-};
-
-// Sync Play stays as a row set it: a file leaves the group only as its
-// window swaps it for another, and the page draws none of its pictures then.
-class SpiedGroup : public CPlayModuleLibrary {
-public:
-    SpiedGroup() : CPlayModuleLibrary(nullptr) {}
-    int GroupPlay_DelFromPlayGroup(IPlayLibrary* member) override
-    {
-        if (auto* spied = dynamic_cast<SpiedLibrary*>(member))
-            spied->NoteLeft();
-        return CPlayModuleLibrary::GroupPlay_DelFromPlayGroup(member);
     }
 };
 
@@ -863,7 +883,7 @@ CPlayBackends SpiedBackends()
     backends.library = [](PLAY_MODULE::IPlayModuleListener* listener) -> std::unique_ptr<IPlayLibrary> {
         // A group module is made without a listener.
         if (!listener)
-            return std::make_unique<SpiedGroup>();
+            return std::make_unique<CPlayModuleLibrary>(nullptr);
         return std::make_unique<SpiedLibrary>(listener);
     };
     return backends;
@@ -879,7 +899,7 @@ struct ChangeFigures {
     double dayEndUnshownMs = 0;
 };
 
-// From one channel's frames in the order handed over.
+// From one channel's frames in the order drawn.
 void AddChannelFigures(const std::vector<ShownPicture>& frames, ChangeFigures& figures, bool backward)
 {
     const double fileMs = MinuteSeconds() * 1000.0;
@@ -991,7 +1011,7 @@ double ForwardFromWhereReverseStood(Page& page, const BENCH::ShownPictures& stoo
 
 bool g_goalsMissed = false;
 
-// With MAINPAGE_BENCH_PICTURES set to a folder: every picture handed over, a
+// With MAINPAGE_BENCH_PICTURES set to a folder: every picture drawn, a
 // line each (window, file, time in the file, wall microseconds after the
 // click, which the first line gives), one file a row.
 void WritePictures(const BENCH::ShownPictures& pictures, const BENCH::PlaybackRun& run, const std::string& name)
@@ -1080,6 +1100,7 @@ void BM_QuickTurns(benchmark::State& state)
         {
             HandedFrames().Take();
             Page dayPage(true, SpiedBackends());
+            Judge()->Watch(dayPage.ui->GetPlayListener());
             ShowTheDay(dayPage, day, true);
             BENCH::BusyLoops busy(run.busy ? 8 : 0);
             BENCH::ResetPeakResident();
@@ -1149,6 +1170,7 @@ void BM_GridPlayback(benchmark::State& state)
         {
             HandedFrames().Take();
             Page dayPage(true, SpiedBackends());
+            Judge()->Watch(dayPage.ui->GetPlayListener());
             ShowTheDay(dayPage, day, run.sync);
             BENCH::BusyLoops busy(run.busy ? 8 : 0);
             BENCH::ResetPeakResident();

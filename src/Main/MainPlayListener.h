@@ -41,11 +41,12 @@ public:
     // else "Channel<n>_main" or "Channel<n>_extra<s>".
     static std::wstring MakeRecordLabel(const _QUERY_FILE_INFO& entry);
 
+    // False when the page or its grid is gone; else the window that draws
+    // handle's pictures (-1: none).
+    bool WindowToDraw(void* handle, int& window) const;
+
 private:
     bool GridAlive(const boost::shared_ptr<CPlayManagerUILogic>& ui) const;
-    // False when the page or its grid is gone; else the window showing
-    // handle's file (-1: none).
-    bool WindowToDraw(void* handle, int& window) const;
     void ActOnEndInList(const boost::shared_ptr<CPlayManagerUILogic>& ui, void* handle, int window,
                         const _QUERY_FILE_INFO& entry);
 
