@@ -165,7 +165,7 @@ int CPlayManagerPlayLogic::Task_PlayOneFile(std::wstring, const boost::shared_pt
     return result;
 }
 
-int CPlayManagerPlayLogic::Task_WakeFile(void* handle, unsigned int time)
+int CPlayManagerPlayLogic::Task_WakeFile(void* handle, unsigned int time, bool forSeek)
 {
     CloseIfSlept(handle);
     auto it = m_asleep.find(handle);
@@ -179,7 +179,7 @@ int CPlayManagerPlayLogic::Task_WakeFile(void* handle, unsigned int time)
     const bool placed = m_readier->ReadiedBackward(handle) || (readied && readiedObject->TookOver());
     bool adopted = false;
     const int woken =
-        OpenFile(record, handle, &adopted) && StartWokenFile(handle, record, time, adopted && placed) ? 1 : 0;
+        OpenFile(record, handle, &adopted) && StartWokenFile(handle, record, time, forSeek, adopted && placed) ? 1 : 0;
     if (woken)
         m_wokenAtStart[handle] = readied && time == 0;
     else
@@ -204,10 +204,10 @@ void CPlayManagerPlayLogic::PlaceWokenFile(void* handle, const _QUERY_FILE_INFO&
 }
 
 bool CPlayManagerPlayLogic::StartWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time,
-                                           bool placed)
+                                           bool forSeek, bool placed)
 {
     PlaceWokenFile(handle, record, time, placed);
-    if (time && HasGroup()) {
+    if (time && forSeek && HasGroup()) {
         // The group still stands at its old moment, in another file.
         KeepOpenedFile(handle, record);
         m_wokenForSeek.push_back(handle);

@@ -39,9 +39,10 @@ public:
                          boost::shared_ptr<_QUERY_FILE_INFO> record, int syncPlay);
     // Opens and plays a kept file under its handle, in the group when one plays:
     // from time (seconds since 1970), or with time 0 from its start in its
-    // direction. One woken at a time while a group plays joins it at the
-    // group's next seek (Task_GroupSeek), which moves the group to that time.
-    int Task_WakeFile(void* handle, unsigned int time);
+    // direction. One woken at a time for a seek while a group plays joins it
+    // at the group's next seek (Task_GroupSeek), which moves the group to
+    // that time; else it joins at once, from the group's moment.
+    int Task_WakeFile(void* handle, unsigned int time, bool forSeek);
     // Keeps a file's record under the same handle; its play object leaves
     // the group at once and closes at Task_CloseSlept (asked for once the
     // windows that changed file with it have their next files readied), or
@@ -112,7 +113,7 @@ private:
     void KeepOpenedFile(void* handle, const _QUERY_FILE_INFO& record);
     // Where a woken file starts, set before it plays.
     void PlaceWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time, bool placed);
-    bool StartWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time, bool placed);
+    bool StartWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time, bool forSeek, bool placed);
     void PlayFilesWokenForSeek();
     void StopPlayObject(void* handle);
     void CloseLeftObject(void* handle);

@@ -181,7 +181,7 @@ void CPlayManagerUILogic::Task_PlayOneFile_Ret(int result, void* handle, boost::
         } else {
             m_files.Show(handle, *record);
             // The play loop may have kept it as a record when the window's first file failed.
-            POST_PLAY(Task_WakeFile, handle, 0u);
+            POST_PLAY(Task_WakeFile, handle, 0u, true);
             ShowInWindow(*record);
             ReadyNextFile(window);
             qCDebug(lcMain, "Show ---playid = %p at winid = %d", handle, window);
@@ -755,23 +755,23 @@ void CPlayManagerUILogic::Task_GetVideoInfo_Ret(void* handle, std::wstring resol
 
 // ---- seek and synchronised play ----
 
-void CPlayManagerUILogic::SwapWindow(int window, void* shown, void* hidden, unsigned int time)
+void CPlayManagerUILogic::SwapWindow(int window, void* shown, void* hidden, unsigned int time, bool forSeek)
 {
     qCDebug(lcMain, "Hide ---playid = %p at winid = %d", shown, window);
     qCDebug(lcMain, "Show ---playid = %p at winid = %d", hidden, window);
     m_files.Swap(window, shown, hidden);
     // Only shown files play: the new one opens before the old one closes.
-    POST_PLAY(Task_WakeFile, hidden, time);
+    POST_PLAY(Task_WakeFile, hidden, time, forSeek);
     POST_PLAY(Task_SleepFile, shown);
     ReadyNextFile(window);
 }
 
-void CPlayManagerUILogic::ChangeShownFile(int window, void* shown, void* target, unsigned int time)
+void CPlayManagerUILogic::ChangeShownFile(int window, void* shown, void* target, unsigned int time, bool forSeek)
 {
     StopRecord(shown, window);
     if (CurrentWindow() == window)
         POST_PLAY(Task_CloseAudio, shown);
-    SwapWindow(window, shown, target, time);
+    SwapWindow(window, shown, target, time, forSeek);
     // It may have played to its end before: resuming must not announce that end again.
     SetFileEndMark(target, 0);
 }
@@ -951,12 +951,13 @@ void CPlayManagerUILogic::ShowFileOfGroupMoment(void* ended)
     if (m_synPlay != 1 || m_groupMoment == 0 || !entry || CWindowFiles::Covers(*entry, m_groupMoment))
         return;
     if (void* target = m_files.HiddenCovering(window, m_groupMoment))
-        ShowPlayingFile(window, ended, target);
+        ShowPlayingFile(window, ended, target, m_groupMoment);
 }
 
-void CPlayManagerUILogic::ShowPlayingFile(int window, void* shown, void* target)
+void CPlayManagerUILogic::ShowPlayingFile(int window, void* shown, void* target, unsigned int time)
 {
-    ChangeShownFile(window, shown, target, 0);
+    // Placed at the moment, its first picture is not the file's start.
+    ChangeShownFile(window, shown, target, time, false);
     if (CurrentWindow() == window)
         POST_PLAY(Task_OpenAudio, target);
 }

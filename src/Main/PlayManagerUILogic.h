@@ -149,10 +149,11 @@ private:
     void ReannounceEndedFiles();
     // handle, or when it is null the file shown in window (null when none).
     void* HandleOrWindowHandle(void* handle, int window) const;
-    // time: where the hidden file starts playing (0: at its start in its direction).
-    void SwapWindow(int window, void* shown, void* hidden, unsigned int time = 0);
+    // time: where the hidden file starts playing (0: at its start in its
+    // direction); forSeek: a seek of the group to time follows.
+    void SwapWindow(int window, void* shown, void* hidden, unsigned int time = 0, bool forSeek = true);
     // The window shows target in place of shown (its record and sound stop).
-    void ChangeShownFile(int window, void* shown, void* target, unsigned int time);
+    void ChangeShownFile(int window, void* shown, void* target, unsigned int time, bool forSeek = true);
     // Shows in window the file covering time (shown when none); returns it.
     void* ShowFileOfTime(int window, void* shown, unsigned int time);
     // The shown files are of a day (a day opens its channels together).
@@ -168,8 +169,8 @@ private:
     void ReadyIfNextFile(void* hidden);
     void PostReady(int window, void* handle, bool forward);
     // The window shows target, a hidden file that plays already or joins the
-    // group at its moment.
-    void ShowPlayingFile(int window, void* shown, void* target);
+    // group at its moment (placed at time, when not 0, before it joins).
+    void ShowPlayingFile(int window, void* shown, void* target, unsigned int time = 0);
 
     boost::weak_ptr<CPlayWinManagerEventImp> m_owner;
     boost::shared_ptr<CMainPlayListener> m_listener;

@@ -87,6 +87,20 @@ protected:
         return open;
     }
 
+    // Whether a library of channel 0's minute was sought to time, then played.
+    bool PlayedFrom(int minute, unsigned int time)
+    {
+        const std::string open = "Open " + SF_SOFT_BASE::WideToUtf8(MinutePath(0, minute));
+        const std::string seek = "Seek " + std::to_string(time) + " ";
+        for (std::size_t i = 0; i < engine.Count(); ++i) {
+            const std::vector<std::string> calls = engine.Calls(i);
+            auto sought = std::find_if(calls.begin(), calls.end(), [&](const auto& c) { return c.rfind(seek, 0) == 0; });
+            if (!calls.empty() && calls.front() == open && std::find(sought, calls.end(), "Play") != calls.end())
+                return true;
+        }
+        return false;
+    }
+
     // A file readied next takes its window's place in the group at the shown
     // file's end, before any loop hears of it; the user turns play before the
     // end's report arrives. The window shows the file that took over, where it
@@ -314,8 +328,9 @@ TEST_F(SyncPlayAndClose, AFileLeftFastBackwardStaysReadiedForATurnForward)
 }
 
 // A window's end, with no next file readied, is heard only after the group
-// turned: it follows the group's moment into another file, or stays while its
-// own file holds it (at a change of file too).
+// turned: it follows the group's moment into another file, woken there (not
+// at that file's start), or stays while its own file holds it (at a change of
+// file too).
 TEST_F(SyncPlayAndClose, AnEndHeardAfterATurnMovesTheWindowToTheFileOfTheGroupsMoment)
 {
     // {ended forward, the group's moment in seconds after 09:00, file shown after}
@@ -331,6 +346,9 @@ TEST_F(SyncPlayAndClose, AnEndHeardAfterATurnMovesTheWindowToTheFileOfTheGroupsM
         ui->SetPlayDirection(endedForward ? 0 : 1);
         ui->GetPlayListener()->OnFileEndReached(Handle(0), endedForward ? 1 : 0, 0);
         EXPECT_EQ(ui->GetWindowEntry(Window(0))->fileId, shownFileId);
+        if (shownFileId != 2) {
+            EXPECT_TRUE(ProcessUntil([&] { return PlayedFrom(shownFileId - 1, kNine + moment); }));
+        }
         ui->CloseFiles(nullptr, -1);
         ASSERT_TRUE(ProcessUntil([&] { return ui->GetCloseWantedNum() <= 0; }));
     }
