@@ -971,9 +971,8 @@ TEST(FastForwardPace, FourTimesShowsEveryFourthFrameAndTheKeyFrames)
 // from the next group's key frame: it reads that key frame's packet alone,
 // not its group again up to the turn (29 packets). Where whole groups decode
 // slower than the wait for the next key frame (at 16X stood on a key frame
-// alone, also turned once the key frame before is read; at 8X inside a
-// group reverse kept at 2X), it goes on at the next key frame, not the
-// frames between decoded again from the group's start.
+// alone; at 8X inside a group reverse kept at 2X), it goes on at the next
+// key frame, not the frames between decoded again from the group's start.
 TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
 {
     const std::string path = SampleWithoutBFrames("forward_after_reverse.mp4", 160, 120, 300, 50);
@@ -986,40 +985,28 @@ TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
         int readsToFirstPicture;  // -1: not judged (the packets between are read)
         std::int64_t packetUsBack;  // a packet's cost before the turn
         std::int64_t upToMs;
-        bool onNextKeyRead = false;  // turned as the key frame before is read
     };
     // With kPacketUs whole groups decode four times faster than 1X plays
     // them: at 16X, after the first, reverse shows key frames alone.
     for (const Case c : {Case{4, 4, 9000, false, 2, kPacketUs / 5, 11000}, Case{16, 16, 4000, true, -1, kPacketUs, 7000},
-                         Case{16, 16, 4000, true, -1, kPacketUs, 7000, true}, Case{2, 8, 9000, true, -1, kPacketUs, 11900}}) {
-        SCOPED_TRACE(testing::Message() << c.forwardSpeed << (c.onNextKeyRead ? " turned on a key read" : ""));
+                         Case{2, 8, 9000, true, -1, kPacketUs, 11900}}) {
+        SCOPED_TRACE(c.forwardSpeed);
         auto clock = std::make_shared<WorkClock>(kWaitStepUs / 5);
         std::atomic<int> reads{0};
         HandOverLog log([&] { return std::int64_t(reads); });
         CPlayEngine engine(nullptr, &log);
         engine.SetTimeSource(clock);
         std::atomic<bool> turned{false};
-        std::atomic<bool> armed{false};
-        const auto turn = [&] {
-            if (turned.exchange(true))
+        log.OnShown([&](std::int64_t stampMs) {
+            if (stampMs > c.turnAtOrBeforeMs || turned.exchange(true))
                 return;
             engine.SetSpeed(c.forwardSpeed);
             engine.SetBackward(false);
-        };
-        log.OnShown([&](std::int64_t stampMs) {
-            if (stampMs <= c.turnAtOrBeforeMs && !armed.exchange(true) && !c.onNextKeyRead)
-                turn();
         });
-        ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(
-            OpenMediaSource(path),
-            [&] {
-                ++reads;
-                clock->PacketRead(turned ? kPacketUs / 5 : c.packetUsBack);
-            },
-            [&] {
-                if (armed && c.onNextKeyRead)
-                    turn();
-            })));
+        ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), [&] {
+            ++reads;
+            clock->PacketRead(turned ? kPacketUs / 5 : c.packetUsBack);
+        })));
         engine.Seek(10000, true);
         engine.SetBackward(true);
         engine.SetSpeed(c.speed);
@@ -1027,16 +1014,14 @@ TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
         ASSERT_TRUE(log.WaitForEnd());
         engine.Shutdown();
         const std::vector<HandedOver> all = log.Shown();
-        auto turnAt = std::find_if(all.begin(), all.end(),
-                                   [&](const HandedOver& p) { return p.stampMs <= c.turnAtOrBeforeMs; });
-        while (turnAt != all.end() && turnAt + 1 != all.end() && (turnAt + 1)->stampMs < turnAt->stampMs)
-            ++turnAt;
-        ASSERT_NE(turnAt, all.end());
-        ASSERT_NE(turnAt + 1, all.end());
+        const auto turn = std::find_if(all.begin(), all.end(),
+                                       [&](const HandedOver& p) { return p.stampMs <= c.turnAtOrBeforeMs; });
+        ASSERT_NE(turn, all.end());
+        ASSERT_NE(turn + 1, all.end());
         std::vector<std::int64_t> forward;
-        for (auto p = turnAt + 1; p != all.end() && p->stampMs <= c.upToMs; ++p)
+        for (auto p = turn + 1; p != all.end() && p->stampMs <= c.upToMs; ++p)
             forward.push_back(p->stampMs);
-        const std::int64_t turnFrame = turnAt->stampMs / kFrameMs;
+        const std::int64_t turnFrame = turn->stampMs / kFrameMs;
         const std::int64_t firstFrame = c.fromNextKeyFrame ? (turnFrame / 50 + 1) * 50 : turnFrame + 1;
         std::vector<std::int64_t> expected;
         for (std::int64_t frame = firstFrame; frame * kFrameMs <= c.upToMs; ++frame)
@@ -1044,7 +1029,7 @@ TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
                 expected.push_back(frame * kFrameMs);
         EXPECT_EQ(expected, forward);
         if (c.readsToFirstPicture >= 0) {
-            EXPECT_LE((turnAt + 1)->wallUs - turnAt->wallUs, c.readsToFirstPicture)
+            EXPECT_LE((turn + 1)->wallUs - turn->wallUs, c.readsToFirstPicture)
                 << "packets read from the turn to the first picture forward";
         }
     }

@@ -79,7 +79,6 @@ void CReversePlay::Clear()
     Recycle(m_blockAhead);
     m_aheadKey.reset();
     m_noBlockBefore.reset();
-    m_keysAloneHandedOut = {};
     m_needReposition = false;
 }
 
@@ -99,7 +98,6 @@ void CReversePlay::Release()
     m_spare = PlanarPicture();
     std::vector<PlanarPicture>().swap(m_recycled);
     m_noBlockBefore.reset();
-    m_keysAloneHandedOut = {};
     m_blocksDecoded = 0;
     m_forwardFromBlock = false;
     m_budget.Leave();
@@ -116,14 +114,7 @@ std::optional<FramePlace> CReversePlay::GoesOnForwardFrom(const FramePlace& show
 
 bool CReversePlay::StoodOnKeyAlone(const FramePlace& shown) const
 {
-    if (BlockIsKeyAlone() && PlaceOfPicture(m_block.front()) == shown)
-        return true;
-    return std::find(m_keysAloneHandedOut.begin(), m_keysAloneHandedOut.end(), shown) != m_keysAloneHandedOut.end();
-}
-
-bool CReversePlay::BlockIsKeyAlone() const
-{
-    return m_block.size() == 1 && m_block.front().key && !m_blockKept.toEnd;
+    return m_block.size() == 1 && m_block.front().key && !m_blockKept.toEnd && PlaceOfPicture(m_block.front()) == shown;
 }
 
 std::optional<std::int64_t> CReversePlay::TimeIntoGroupMs(const FramePlace& shown, std::int64_t frameMs) const
@@ -225,8 +216,6 @@ const PlanarPicture* CReversePlay::PreviousPicture()
     m_needReposition = true;
     if (picture)
         m_handedOut = PlaceOfPicture(*picture);
-    if (picture && BlockIsKeyAlone())
-        m_keysAloneHandedOut = {m_handedOut, m_keysAloneHandedOut[0]};
     return picture;
 }
 

@@ -5,7 +5,6 @@
 #include "Platform/PlayModule/Engine/StreamDecoder.h"
 #include "Platform/PlayModule/Output/PlanarPicture.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -97,8 +96,8 @@ public:
     std::optional<FramePlace> GoesOnForwardFrom(const FramePlace& shown, int keepEvery);
     // Meanwhile: the block's picture after the shown one; null once none is left.
     const PlanarPicture* NextPictureForward(const FramePlace& shown);
-    // The shown picture is a key frame handed out alone (key frames alone, or
-    // the clock came down to it), though the next one back may wait already.
+    // The shown picture is the block's key frame alone (key frames alone, or
+    // the clock came down to it).
     bool StoodOnKeyAlone(const FramePlace& shown) const;
     // How long after its group's key frame the shown picture lies: by its
     // place (frameMs a picture), else where the block holds both; else not known.
@@ -144,7 +143,6 @@ public:
 
 private:
     bool BlockHolds(const FramePlace& shown) const;
-    bool BlockIsKeyAlone() const;
     const PlanarPicture* PictureBefore(const FramePlace& current);
     const PlanarPicture* PreviousInBlock(const FramePlace& current) const;
     FramePlace EndOfGroupBefore(const FramePlace& current) const;
@@ -195,9 +193,6 @@ private:
     Kept m_loadKept;  // of the block being decoded
     bool m_forwardFromBlock = false;
     std::optional<FramePlace> m_handedOut;  // the last picture PreviousPicture gave
-    // The last two key frames handed out alone: the newer may wait for its
-    // time while the older is on the screen.
-    std::array<std::optional<FramePlace>, 2> m_keysAloneHandedOut;
     std::deque<PlanarPicture> m_shownBlock;  // m_block while m_blockAhead is decoded
     FramePlace m_blockAheadEnd;
     std::optional<FramePlace> m_noBlockBefore;  // where the last decoding ahead found nothing
