@@ -1035,43 +1035,6 @@ TEST(FastForwardPace, ATurnForwardDecodesNoPictureReverseShowedAgain)
     }
 }
 
-// A group member at -16X whose key frames each take 210 ms to find and
-// decode, longer than the 125 ms between them: it shows key frames alone,
-// and once the next one back is due as well it goes to the group's moment,
-// so no picture it shows lies more than a key frame and a decoding (5.4 s
-// of recording) behind the moment, not the half second of wall time (8 s)
-// after which any member far behind does.
-TEST(ReversePace, AMemberShowingKeyFramesAloneStaysWithinAKeyFrameOfTheGroup)
-{
-    const std::string path = SampleWithoutBFrames("reverse_keys_behind.mp4", 160, 120, 1500, 50);
-    ASSERT_FALSE(path.empty());
-    auto clock = std::make_shared<WorkClock>();
-    auto group = std::make_shared<CPlayClock>(clock);
-    HandOverLog log([&] { return group->NowMs(); });  // the moment, not the wall time
-    CPlayEngine engine(nullptr, &log);
-    engine.SetTimeSource(clock);
-    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(
-        OpenMediaSource(path), [&] { clock->PacketRead(); }, [&] { clock->PacketRead(20 * kPacketUs); })));
-    engine.Seek(58000, true);
-    WaitUntil([&] { return !log.Shown().empty(); });
-    group->Pause();
-    group->Set(58000);
-    group->SetSpeed(16.0);
-    group->SetBackward(true);
-    engine.JoinClock(group, 0);
-    engine.SetSpeed(16.0);
-    engine.SetBackward(true);
-    group->Resume();
-    ASSERT_TRUE(log.WaitForEnd());
-    engine.Shutdown();
-    const std::vector<HandedOver> shown = log.Shown();
-    ASSERT_GE(shown.size(), 5u);
-    std::int64_t farthestMs = 0;
-    for (std::size_t i = 1; i < shown.size(); ++i)
-        farthestMs = std::max(farthestMs, shown[i].stampMs - shown[i].wallUs);
-    EXPECT_LE(farthestMs, 5400) << "recorded ms behind the group's moment";
-}
-
 // At 3X, turned 12 frames after a key frame, a player decodes them (130 ms)
 // faster than they play and the group before (250 ms) a little slower than
 // they play: it stands at the turn only until that decoding would end

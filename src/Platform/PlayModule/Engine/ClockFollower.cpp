@@ -74,11 +74,11 @@ void CClockFollower::PassOverBreak(std::int64_t timeMs, std::int64_t currentMs)
 
 // A group member far behind the group (a slow decoder, a long read) never
 // makes the others wait.
-std::optional<std::int64_t> CClockFollower::MomentFarAhead(std::int64_t timeMs, std::int64_t keySpanMs) const
+std::optional<std::int64_t> CClockFollower::MomentFarAhead(std::int64_t timeMs) const
 {
     const std::unique_lock lock = m_host.LockState();
     const FollowedClock followed = m_host.Followed();
-    if (followed.own || !CFramePacer::IsFarBehind(followed.LateUs(timeMs), keySpanMs, followed.clock.Speed()))
+    if (followed.own || !CFramePacer::IsFarBehind(followed.LateUs(timeMs)))
         return std::nullopt;
     return followed.MomentMs();
 }

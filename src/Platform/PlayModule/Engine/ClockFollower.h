@@ -43,9 +43,8 @@ public:
     // Playing alone, a break in the recording is passed over (currentMs: the
     // shown picture's time).
     void PassOverBreak(std::int64_t timeMs, std::int64_t currentMs);
-    // A group member far behind its group: the group's moment in file time
-    // (keySpanMs: showing key frames alone, so far apart).
-    std::optional<std::int64_t> MomentFarAhead(std::int64_t timeMs, std::int64_t keySpanMs = 0) const;
+    // A group member far behind its group: the group's moment in file time.
+    std::optional<std::int64_t> MomentFarAhead(std::int64_t timeMs) const;
     // Following a group's clock.
     bool InGroup() const;
 

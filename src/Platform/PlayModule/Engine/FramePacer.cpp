@@ -44,11 +44,9 @@ bool CFramePacer::SkipsToKeyFrame(double speed)
     return speed > 1.0;
 }
 
-bool CFramePacer::IsFarBehind(std::int64_t lateUs, std::int64_t keySpanMs, double speed)
+bool CFramePacer::IsFarBehind(std::int64_t lateUs)
 {
-    const bool keysAlone = keySpanMs > 0 && speed > 0;
-    const std::int64_t keyWaitUs = keysAlone ? std::int64_t(double(keySpanMs) * 1000.0 / speed) : kFarBehindUs;
-    return lateUs >= std::min(keyWaitUs, kFarBehindUs);
+    return lateUs >= kFarBehindUs;
 }
 
 bool CFramePacer::ShownRecently() const

@@ -24,10 +24,8 @@ public:
     // Above 1X a late frame also skips the decoding up to the next key frame;
     // at 1X and below the decoding goes on, so the moment's frame comes next.
     static bool SkipsToKeyFrame(double speed);
-    // A group member this far behind goes to the group's moment at once;
-    // showing key frames alone (keySpanMs apart), once behind by the wait
-    // for the next one at the speed, which is due as well.
-    static bool IsFarBehind(std::int64_t lateUs, std::int64_t keySpanMs = 0, double speed = 1.0);
+    // A group member this far behind goes to the group's moment at once.
+    static bool IsFarBehind(std::int64_t lateUs);
 
     // A late frame may be dropped only while frames keep being shown.
     bool ShownRecently() const;

@@ -740,10 +740,7 @@ CPlayWaits::Facts CPlayEngine::WaitFacts() const
 // the group before that moment is decoded next.
 bool CPlayEngine::CatchUpWithGroup(std::int64_t timeMs)
 {
-    // Backward each key frame shown alone is found and decoded on its own:
-    // going to the moment's costs no more than the next one back.
-    const bool keysAlone = m_backward && m_reverse.KeysOnly();
-    const std::optional<std::int64_t> momentMs = m_follower.MomentFarAhead(timeMs, keysAlone ? m_spans.SpanMs() : 0);
+    const std::optional<std::int64_t> momentMs = m_follower.MomentFarAhead(timeMs);
     if (!momentMs)
         return false;
     const std::int64_t targetMs = std::clamp<std::int64_t>(*momentMs, 0, m_durationMs.load());
