@@ -60,6 +60,33 @@ TEST(PlaySpeed, StepsBackAcrossGroupsShowEveryFrameInOrder)
     }
 }
 
+// Faster than normal speed the pictures before a file's end are passed
+// over; the file still ends as its last picture comes due, so that the next
+// file's first picture shows at its moment, not early.
+TEST(PlaySpeed, AtSpeedAFileEndsAsItsLastPictureComesDue)
+{
+    ASSERT_FALSE(StepSample().empty());
+    constexpr std::int64_t kLastMs = 149 * kFrameMs;
+    constexpr double kSpeed = 16;
+    auto clock = std::make_shared<ManualTimeSource>();
+    RecordingListener listener;
+    CPlayModule module(&listener);
+    module.SetTimeSource(clock);
+    ASSERT_EQ(1, module.Open(StepSample().c_str()));
+    ASSERT_EQ(1, module.SetSpeed(float(kSpeed)));
+    ASSERT_EQ(1, module.Play(nullptr));
+    ASSERT_TRUE(listener.WaitForFrames(1));
+    std::int64_t movedMs = 0;
+    while (listener.fileEnds == 0 && movedMs < 2 * kLastMs) {
+        clock->AdvanceMs(1);
+        movedMs += std::int64_t(kSpeed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(listener.fileEnds, 1);
+    EXPECT_LT(listener.LastFrame().stampMs, kLastMs - kFrameMs) << "no picture before the end passed over";
+    EXPECT_GE(movedMs, kLastMs) << "ended as the clock reached " << movedMs;
+}
+
 // 100 frames in two groups of this size; empty when it cannot be made.
 std::string TwoGroupSample(const char* name, int width, int height)
 {

@@ -326,14 +326,13 @@ void CPlayEngine::SetHoldClockAtEnd(bool hold)
     m_clocks.SetHoldAtEnd(hold);
 }
 
-// With m_mutex held. Where the next file takes over: the end of the last
-// frame shown.
+// With m_mutex held. Where the next file takes over (CPlayForward::TakeOverMs).
 void CPlayEngine::HoldSharedClock()
 {
-    std::int64_t endMs = m_presentedMs == INT64_MIN ? m_currentMs.load() : m_presentedMs;
-    if (!m_backward)
-        endMs += std::int64_t(1000.0 / m_frameRate);
-    m_clocks.HoldAtEnd(endMs);
+    const std::int64_t shownMs = m_presentedMs == INT64_MIN ? m_currentMs.load() : m_presentedMs;
+    const bool passesOver = m_clocks.Clock().Speed() > 1.0 && !m_runs->Active();
+    m_clocks.HoldAtEnd(m_backward ? shownMs
+                                  : CPlayForward::TakeOverMs(shownMs, m_feed.NominalFrameMs(), m_durationMs, passesOver));
 }
 
 void CPlayEngine::HoldClockForTurn(bool decodes)

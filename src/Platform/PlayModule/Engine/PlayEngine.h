@@ -224,6 +224,7 @@ private:
     bool CatchUpWithGroup(std::int64_t timeMs) override;
     void HoldClockForTurn(bool decodes) override;
     bool PlaysRuns() const override;
+    bool TimesInFileOrder() const override { return !m_runs->Active(); }
     std::optional<std::int64_t> MomentBeforeFirstPicture() const override;
 
     CPlayModule* m_owner;

@@ -6,6 +6,7 @@
 #include "Platform/PlayModule/Engine/LatePictures.h"
 #include "Platform/PlayModule/Engine/TurnNotes.h"
 
+#include <algorithm>
 #include <utility>
 
 extern "C" {
@@ -27,7 +28,8 @@ void CPlayForward::PlayOnce()
     if (m_host.KeepsToRuns(frame ? std::optional(PlaceOfFrame(*frame, m_host.FrameTimeMs(*frame))) : std::nullopt))
         return;
     if (!frame) {
-        m_host.ReachedEndPlaying(false);
+        if (!WaitsForEnd())
+            m_host.ReachedEndPlaying(false);
         return;
     }
     const std::int64_t timeMs = m_host.FrameTimeMs(*frame);
@@ -52,6 +54,25 @@ void CPlayForward::PlayOnce()
     }
     m_host.PresentFrame(*frame);
     m_parts.feed.NoteShown(atOnce, m_host.CurrentTimeMs());
+}
+
+std::int64_t CPlayForward::TakeOverMs(std::int64_t shownMs, std::int64_t frameMs, std::int64_t durationMs,
+                                     bool passesOver)
+{
+    return passesOver ? std::max(shownMs + frameMs, durationMs) : shownMs + frameMs;
+}
+
+// Faster than normal speed the file ends as its last picture comes due, not
+// once the last one shown is: the next file's first picture shows on time.
+bool CPlayForward::WaitsForEnd()
+{
+    const std::int64_t shownMs = m_host.PresentedMs();
+    if (shownMs == INT64_MIN || m_host.ClockStands())
+        return false;
+    const std::int64_t frameMs = m_parts.feed.NominalFrameMs();
+    const bool passesOver = m_host.Speed() > 1.0 && m_host.TimesInFileOrder();
+    const std::int64_t lastMs = TakeOverMs(shownMs, frameMs, m_host.DurationMs(), passesOver) - frameMs;
+    return !m_parts.follower.WaitUntilDue(lastMs, false, false);
 }
 
 // A frame not due yet is made into a picture while it waits; standing (a

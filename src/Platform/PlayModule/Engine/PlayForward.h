@@ -24,6 +24,8 @@ public:
     // The time of the picture on the screen (INT64_MIN before the first).
     virtual std::int64_t PresentedMs() const = 0;
     virtual std::int64_t DurationMs() const = 0;
+    // Whether the file's pictures keep time order in file order (CRunSchedule).
+    virtual bool TimesInFileOrder() const = 0;
     virtual void PresentFrame(const AVFrame& frame) = 0;
     // After a turn from reverse: the picture reverse kept after the shown
     // one, shown before the frames decoded on; null when none is left.
@@ -54,8 +56,14 @@ public:
     CPlayForward(IPlayForwardHost& host, const Parts& parts) : m_host(host), m_parts(parts) {}
 
     void PlayOnce();
+    // Where the next file takes over after the picture shown at shownMs:
+    // the end of that picture; where play at speed passed over the pictures
+    // after it, the end of the file's last picture (durationMs).
+    static std::int64_t TakeOverMs(std::int64_t shownMs, std::int64_t frameMs, std::int64_t durationMs,
+                                   bool passesOver);
 
 private:
+    bool WaitsForEnd();
     // False when the wait was left; atOnce: due without any wait.
     bool WaitForFrame(const AVFrame& frame, std::int64_t timeMs, bool& atOnce);
     bool PassesOverAtSpeed(const AVFrame& frame, std::int64_t timeMs) const;
