@@ -846,11 +846,12 @@ public:
 
 private:
     // Posted before the play object posts the picture's drawing, so judged
-    // as the page stands when it draws it.
+    // as the page stands when it draws it; one whose pictures stopped posts none.
     void Note(const PLAY_MODULE::PM_FRAME_INFO* info)
     {
         auto* object = dynamic_cast<CPlayObject*>(m_target);
-        if (!info || m_channel < 0 || !object || info->nType != PLAY_MODULE::PM_FRAME_VIDEO_SHOWN)
+        if (!info || m_channel < 0 || !object || info->nType != PLAY_MODULE::PM_FRAME_VIDEO_SHOWN ||
+            object->PicturesStopped())
             return;
         SF_POST_TASK(LumivexBase::ML_MAIN, &DrawJudge::Judge, Judge(), object->GetHandle(), m_channel,
                      ShownPicture{m_file, info->nStampMs, 0});

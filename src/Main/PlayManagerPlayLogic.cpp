@@ -263,8 +263,12 @@ int CPlayManagerPlayLogic::Task_SleepFile(void* handle)
     m_standing.erase(handle);
     // Stopping an ended file takes tens of milliseconds on a busy machine:
     // as all windows change file, the closes wait for the next files' readying.
+    // Its pictures stop at once, so the file readied again meanwhile (a turn)
+    // is drawn without waiting for the close.
     if (HasGroup())
         m_playManager->GroupPlay_DelFromPlayGroup(m_group, handle);
+    m_playManager->StopPictures(handle);
+    AnswerLeftStopped(handle);
     m_sleptOpen.insert(handle);
     Answer(&CPlayManagerUILogic::Task_SleepFile_Ret, "&CPlayManagerUILogic::Task_SleepFile_Ret", handle);
     return 1;
@@ -273,7 +277,6 @@ int CPlayManagerPlayLogic::Task_SleepFile(void* handle)
 int CPlayManagerPlayLogic::Task_CloseSlept(void* handle)
 {
     CloseIfSlept(handle);
-    AnswerLeftStopped(handle);
     if (auto asleep = m_asleep.find(handle); asleep != m_asleep.end())
         ReadyFileAfter(asleep->second.window);
     return 1;

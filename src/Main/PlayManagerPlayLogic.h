@@ -44,9 +44,10 @@ public:
     // that time; else it joins at once, from the group's moment.
     int Task_WakeFile(void* handle, unsigned int time, bool forSeek);
     // Keeps a file's record under the same handle; its play object leaves
-    // the group at once and closes at Task_CloseSlept (asked for once the
-    // windows that changed file with it have their next files readied), or
-    // before the handle is woken, readied or closed.
+    // the group and stops handing over pictures at once, and closes at
+    // Task_CloseSlept (asked for once the windows that changed file with it
+    // have their next files readied), or before the handle is woken, readied
+    // or closed.
     int Task_SleepFile(void* handle);
     int Task_CloseSlept(void* handle);
     // Opens the kept file under handle ahead, as the next one of its window

@@ -76,6 +76,7 @@ void CWindowFiles::Swap(int window, void* shown, void* hidden)
     m_hidden.erase(hidden);
     m_leftPlaying.insert(shown);
     m_leftPlaying.erase(hidden);
+    m_readiedSinceChange.erase(window);
 }
 
 void CWindowFiles::RemoveWindow(int window, std::list<void*>& removed)
@@ -86,6 +87,7 @@ void CWindowFiles::RemoveWindow(int window, std::list<void*>& removed)
     }
     m_shown.erase(window);
     m_readyFor.erase(window);
+    m_readiedSinceChange.erase(window);
     for (auto it = m_hidden.begin(); it != m_hidden.end();) {
         if (it->second.window == window) {
             removed.push_back(it->first);
@@ -106,6 +108,7 @@ void CWindowFiles::RemoveAll(std::list<void*>& removed)
     m_shown.clear();
     m_hidden.clear();
     m_readyFor.clear();
+    m_readiedSinceChange.clear();
 }
 
 void* CWindowFiles::Neighbour(int window, std::int32_t fileId, bool next, bool wrap)
@@ -170,6 +173,8 @@ bool CWindowFiles::SetReadied(int window, void* handle)
     if (readied == m_readyFor.end() ? !handle : readied->second == handle)
         return false;
     m_readyFor[window] = handle;
+    if (handle)
+        m_readiedSinceChange[window].insert(handle);
     return true;
 }
 
@@ -190,8 +195,8 @@ bool CWindowFiles::ComesBeforeReadied(void* hidden)
 
 int CWindowFiles::WindowReadiedWith(void* handle) const
 {
-    for (const auto& [window, readied] : m_readyFor)
-        if (readied == handle && handle && !m_leftPlaying.count(handle))
+    for (const auto& [window, readied] : m_readiedSinceChange)
+        if (readied.count(handle) && !m_leftPlaying.count(handle))
             return window;
     return -1;
 }

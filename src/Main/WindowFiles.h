@@ -58,8 +58,10 @@ public:
     // A newly hidden file that lies between its window's shown file and the
     // readied one, in the window's direction.
     bool ComesBeforeReadied(void* hidden);
-    // The window whose next file handle was readied as, -1 for any other or
-    // for a file whose left play has not stopped.
+    // The window handle was readied for since it last changed file (one
+    // readied before a turn may have taken over already: drawn until the
+    // window's change of file catches up), -1 for any other or for a file
+    // whose left play has not stopped.
     int WindowReadiedWith(void* handle) const;
     void LeftPlayStopped(void* handle) { m_leftPlaying.erase(handle); }
 
@@ -68,5 +70,6 @@ private:
     std::map<int, _QUERY_FILE_INFO> m_shown;
     std::map<void*, _QUERY_FILE_INFO> m_hidden;
     std::map<int, void*> m_readyFor;
+    std::map<int, std::set<void*>> m_readiedSinceChange;
     std::set<void*> m_leftPlaying;
 };

@@ -172,6 +172,14 @@ int CPlayManager::Stop(void* handle)
     return Forward(handle, 0, [](CPlayObject& o) { return o.Stop(); });
 }
 
+void CPlayManager::StopPictures(void* handle)
+{
+    Forward(handle, 0, [](CPlayObject& o) {
+        o.StopPictures();
+        return 1;
+    });
+}
+
 int CPlayManager::Close(void* handle)
 {
     return Forward(handle, 0, [](CPlayObject& o) { return o.Close(); });

@@ -49,6 +49,7 @@ public:
     int Play(void* handle, void* window);
     int PlayWithMode(void* handle, void* window, unsigned int mode);
     int Stop(void* handle);
+    void StopPictures(void* handle);
     int Close(void* handle);
     int Pause(void* handle);
     int Resume(void* handle);

@@ -59,6 +59,13 @@ int CPlayObject::Stop()
     return m_library->Stop();
 }
 
+void CPlayObject::StopPictures()
+{
+    m_picturesStopped = true;
+    m_handOver.Release();
+    std::lock_guard lock(m_picturesMutex);
+}
+
 int CPlayObject::Close() { return m_library->Close(); }
 int CPlayObject::Pause() { return m_library->Pause(); }
 int CPlayObject::Resume() { return m_library->Resume(); }

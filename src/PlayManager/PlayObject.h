@@ -49,6 +49,10 @@ public:
     int Play(void* window);
     int Play(void* window, unsigned int mode);
     int Stop();
+    // Hands over no picture from now on (it may still play until stopped):
+    // once this returns, every picture it handed over was posted.
+    void StopPictures();
+    bool PicturesStopped() const { return m_picturesStopped; }
     int Close();
     int Pause();
     int Resume();
@@ -160,6 +164,9 @@ private:
     std::atomic<int> m_overlayPort{0};
     std::atomic<bool> m_overlayOpen{false};
     std::atomic<int> m_stopped{0};
+    // Held while a picture is handed over.
+    std::mutex m_picturesMutex;
+    std::atomic<bool> m_picturesStopped{false};
     std::mutex m_nextMutex;
     boost::weak_ptr<CPlayObject> m_next;
     std::atomic<bool> m_tookOver{false};

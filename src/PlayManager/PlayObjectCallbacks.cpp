@@ -100,6 +100,9 @@ void CPlayObject::FrameVisible(int renderKind, const CFrameHandOver::Frame& fram
 {
     if (info->nType != PLAY_MODULE::PM_FRAME_VIDEO_SHOWN)
         return;
+    std::lock_guard lock(m_picturesMutex);
+    if (m_picturesStopped)
+        return;
     if (renderKind == PLAY_MODULE::PM_RENDER_DDRAW)
         DDrawRender(frame);
     else if (renderKind == PLAY_MODULE::PM_RENDER_QT)
@@ -143,7 +146,10 @@ int CPlayObject::OverlayValue()
     return value;
 }
 
-bool CPlayObject::ShouldStopWaiting() const { return m_stopped != 0 || m_library->IsStopping(); }
+bool CPlayObject::ShouldStopWaiting() const
+{
+    return m_stopped != 0 || m_picturesStopped || m_library->IsStopping();
+}
 
 void CPlayObject::QTRender(const CFrameHandOver::Frame& frame)
 {

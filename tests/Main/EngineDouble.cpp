@@ -1,6 +1,8 @@
 #include "EngineDouble.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace MainPageTest {
 
@@ -52,6 +54,12 @@ public:
     {
         m_atStart = m_atStart && !m_backward;
         return FakePlayLibrary::Preroll();
+    }
+    int Stop() override
+    {
+        while (m_engine.answers.holdStops)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return FakePlayLibrary::Stop();
     }
     int SnapPicture(const char* path, PLAY_MODULE::PM_IMAGE_TYPE type) override
     {

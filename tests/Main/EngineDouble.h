@@ -22,6 +22,8 @@ public:
         // A file played backward from its start ends at once, as the
         // library's does.
         std::atomic<bool> backwardStartEnds{false};
+        // Stops wait while set, as closes do on a busy machine.
+        std::atomic<bool> holdStops{false};
     };
 
     PlayLibraryFactory Factory();

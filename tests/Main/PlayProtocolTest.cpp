@@ -413,3 +413,23 @@ TEST_F(PlayProtocol, WindowsChangingFileAtOnceReadyTheirNextFilesBeforeTheEndedO
         for (std::size_t ended = 0; ended < 3; ++ended)
             EXPECT_TRUE(engine.LivedWhenMade(ended, made)) << engine.Calls(made).front() << " " << ended;
 }
+
+// Turned at a change of file, a window readies again the file it just left:
+// that file is drawn as soon as it plays, not once the play it left has
+// closed (which takes a while on a busy machine); the left play's pictures
+// stop at its sleep.
+TEST_F(PlayProtocol, AFileLeftAndReadiedAgainAtATurnIsDrawnBeforeTheLeftPlayCloses)
+{
+    ASSERT_TRUE(Open(DayOfMinutes()));
+    ASSERT_TRUE(Reaches("Preroll", 3));
+    void* left = Handle(0);
+    engine.answers.holdStops = true;
+    engine.At(0)->FireFileEnd();
+    ASSERT_TRUE(ProcessUntil([&] { return Handle(0) != left; }));
+    for (int i = 0; i < 3; ++i)
+        ui->GetPlayListener()->OnFileRefFinished(Handle(i), 1);
+    ui->SetPlayDirection(0);
+    const bool drawn = ProcessUntil([&] { return ui->GetWindowReadiedWith(left) == Window(0); }, 2000);
+    engine.answers.holdStops = false;
+    EXPECT_TRUE(drawn);
+}

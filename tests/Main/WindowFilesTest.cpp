@@ -68,6 +68,21 @@ TEST_F(WindowFilesTest, AFileLeftIsReadiedAgainOnlyOnceItsPlayStopped)
     EXPECT_FALSE(files.Empty());  // window 1's file stays
 }
 
+// Turned before its change of file caught up, a window still draws the file
+// readied before the turn (it may have taken over), until it changes file.
+TEST_F(WindowFilesTest, AFileReadiedBeforeATurnDrawsUntilTheWindowChangesFile)
+{
+    EXPECT_TRUE(files.SetReadied(0, handle[1]));
+    EXPECT_TRUE(files.SetReadied(0, handle[3]));
+    EXPECT_EQ(files.WindowReadiedWith(handle[1]), 0);
+    EXPECT_EQ(files.WindowReadiedWith(handle[3]), 0);
+    EXPECT_EQ(files.WindowReadiedWith(other), -1);
+    files.Swap(0, handle[2], handle[1]);
+    EXPECT_EQ(files.WindowReadiedWith(handle[3]), -1);
+    EXPECT_TRUE(files.SetReadied(0, nullptr));
+    EXPECT_EQ(files.WindowReadiedWith(nullptr), -1);
+}
+
 TEST_F(WindowFilesTest, ANewlyHiddenFileComesBeforeTheReadiedOneInTheWindowsDirection)
 {
     files.SetReadied(0, handle[4]);

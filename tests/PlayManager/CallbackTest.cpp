@@ -108,6 +108,20 @@ TEST_F(FakeEngineTest, TheFirstFrameAfterAnExactSeekReportsItOnce)
     EXPECT_EQ(1, listener->Count("SeekSuccess"));
 }
 
+// A file its window left may play on until it closes: once its pictures
+// stopped, none reaches the page.
+TEST_F(FakeEngineTest, PicturesStoppedReachThePageNoMore)
+{
+    void* handle = MakeObject(0);
+    OnLibraryThread([&] { libraries.At(0)->FireFrame(2, 16, 16); });
+    ASSERT_TRUE(ProcessUntil([&] { return listener->Count("QtFrame") == 1; }));
+    OnPlay([&] { manager->StopPictures(handle); });
+    OnLibraryThread([&] { libraries.At(0)->FireFrame(2, 16, 16); });
+    Settle();
+    EXPECT_EQ(1, listener->Count("QtFrame"));
+    EXPECT_FALSE(libraries.At(0)->Called("Stop"));
+}
+
 TEST_F(FakeEngineTest, AFileWithoutTimesGetsTodaysSpanFromItsFirstFrame)
 {
     void* handle = MakeObject(0);
