@@ -504,7 +504,7 @@ void CPlayEngine::Execute(const Command& command)
     switch (command.kind) {
     case Command::SeekTo:
         if (command.toJoin && JoinsOnKeyFrame())
-            DoSeek(KeyFrameToJoinAt(command.timeMs), false);
+            DoSeek(KeyFrameToJoinAt(command.timeMs), false, true);
         else
             DoSeek(command.timeMs, command.exact);
         break;
@@ -825,7 +825,9 @@ bool CPlayEngine::RestartDecodingBefore(const FramePlace& end, std::int64_t time
     return m_feed.RestartBefore(end, timeMs);
 }
 
-void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
+// untilDue: the picture, ahead of the clock's moment, waits for it (a request
+// ends the wait).
+void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact, bool untilDue)
 {
     m_reverse.Clear();
     m_feed.SeekTo(timeMs, exact);
@@ -833,8 +835,11 @@ void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact)
         std::lock_guard lock(m_mutex);
         m_ended = false;
     }
-    if (AVFramePtr frame = NextFrame())
+    if (AVFramePtr frame = NextFrame()) {
+        if (untilDue)
+            m_follower.WaitUntilDue(FrameTimeMs(*frame), m_backward, false);
         PresentFrame(*frame);
+    }
     else
         ReachedEnd();
 }

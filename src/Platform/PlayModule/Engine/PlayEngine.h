@@ -170,7 +170,7 @@ private:
     // Reverse play or stepping back ended: its pictures and their memory go.
     void ReleaseReverse(bool afterTurn);
     bool TakeReverseEnd();
-    void DoSeek(std::int64_t timeMs, bool exact);
+    void DoSeek(std::int64_t timeMs, bool exact, bool untilDue = false);
     bool JoinsOnKeyFrame() const;
     std::int64_t KeyFrameToJoinAt(std::int64_t momentMs) const;
     void TakeAdoptedSource();
