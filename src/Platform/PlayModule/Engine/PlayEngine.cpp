@@ -326,13 +326,14 @@ void CPlayEngine::SetHoldClockAtEnd(bool hold)
     m_clocks.SetHoldAtEnd(hold);
 }
 
-// With m_mutex held. Where the next file takes over (CPlayForward::TakeOverMs).
+// With m_mutex held (CPlayForward::TakeOverMs).
 void CPlayEngine::HoldSharedClock()
 {
     const std::int64_t shownMs = m_presentedMs == INT64_MIN ? m_currentMs.load() : m_presentedMs;
-    const bool passesOver = m_clocks.Clock().Speed() > 1.0 && !m_runs->Active();
-    m_clocks.HoldAtEnd(m_backward ? shownMs
-                                  : CPlayForward::TakeOverMs(shownMs, m_feed.NominalFrameMs(), m_durationMs, passesOver));
+    const std::int64_t frameMs = m_feed.NominalFrameMs();
+    const double speed = m_clocks.Clock().Speed();
+    const std::int64_t passedMs = CPlayForward::PassedOverMs(speed, frameMs, KeyFrameSpanMs(), TimesInFileOrder());
+    m_clocks.HoldAtEnd(m_backward ? shownMs : CPlayForward::TakeOverMs(shownMs, frameMs, m_durationMs, passedMs));
 }
 
 void CPlayEngine::HoldClockForTurn(bool decodes)

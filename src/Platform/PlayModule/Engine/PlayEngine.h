@@ -225,6 +225,7 @@ private:
     void HoldClockForTurn(bool decodes) override;
     bool PlaysRuns() const override;
     bool TimesInFileOrder() const override { return !m_runs->Active(); }
+    std::int64_t KeyFrameSpanMs() const override { return m_spans.SpanMs(); }
     std::optional<std::int64_t> MomentBeforeFirstPicture() const override;
 
     CPlayModule* m_owner;

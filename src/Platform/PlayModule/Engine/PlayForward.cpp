@@ -57,9 +57,18 @@ void CPlayForward::PlayOnce()
 }
 
 std::int64_t CPlayForward::TakeOverMs(std::int64_t shownMs, std::int64_t frameMs, std::int64_t durationMs,
-                                     bool passesOver)
+                                     std::int64_t passedOverMs)
 {
-    return passesOver ? std::max(shownMs + frameMs, durationMs) : shownMs + frameMs;
+    const std::int64_t endMs = shownMs + frameMs;
+    // A damaged stamp may put the file's end far beyond its pictures.
+    return durationMs > endMs && durationMs - endMs <= passedOverMs ? durationMs : endMs;
+}
+
+std::int64_t CPlayForward::PassedOverMs(double speed, std::int64_t frameMs, std::int64_t keySpanMs, bool timesInOrder)
+{
+    if (speed <= 1.0 || !timesInOrder)
+        return 0;
+    return std::max(std::int64_t(speed * double(frameMs)), keySpanMs);
 }
 
 // Faster than normal speed the file ends as its last picture comes due, not
@@ -70,8 +79,9 @@ bool CPlayForward::WaitsForEnd()
     if (shownMs == INT64_MIN || m_host.ClockStands())
         return false;
     const std::int64_t frameMs = m_parts.feed.NominalFrameMs();
-    const bool passesOver = m_host.Speed() > 1.0 && m_host.TimesInFileOrder();
-    const std::int64_t lastMs = TakeOverMs(shownMs, frameMs, m_host.DurationMs(), passesOver) - frameMs;
+    const std::int64_t passedOverMs =
+        PassedOverMs(m_host.Speed(), frameMs, m_host.KeyFrameSpanMs(), m_host.TimesInFileOrder());
+    const std::int64_t lastMs = TakeOverMs(shownMs, frameMs, m_host.DurationMs(), passedOverMs) - frameMs;
     return !m_parts.follower.WaitUntilDue(lastMs, false, false);
 }
 

@@ -26,6 +26,7 @@ public:
     virtual std::int64_t DurationMs() const = 0;
     // Whether the file's pictures keep time order in file order (CRunSchedule).
     virtual bool TimesInFileOrder() const = 0;
+    virtual std::int64_t KeyFrameSpanMs() const = 0;
     virtual void PresentFrame(const AVFrame& frame) = 0;
     // After a turn from reverse: the picture reverse kept after the shown
     // one, shown before the frames decoded on; null when none is left.
@@ -58,9 +59,12 @@ public:
     void PlayOnce();
     // Where the next file takes over after the picture shown at shownMs:
     // the end of that picture; where play at speed passed over the pictures
-    // after it, the end of the file's last picture (durationMs).
+    // after it (at most passedOverMs of them), the file's end (durationMs).
     static std::int64_t TakeOverMs(std::int64_t shownMs, std::int64_t frameMs, std::int64_t durationMs,
-                                   bool passesOver);
+                                   std::int64_t passedOverMs);
+    // What play at speed passes over at most after a picture: the frames the
+    // speed leaves out, or a group where key frames are shown alone.
+    static std::int64_t PassedOverMs(double speed, std::int64_t frameMs, std::int64_t keySpanMs, bool timesInOrder);
 
 private:
     bool WaitsForEnd();
