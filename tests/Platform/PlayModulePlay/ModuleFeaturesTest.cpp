@@ -864,7 +864,8 @@ TEST_F(ModuleFeatures, ExactSeeksAcrossLongStreams)
 // A member joining away from the group's moment (3 s into clip.mp4; 2 s
 // into its own file, which starts a second later with a key frame every
 // 3 s) moves there instead of racing through the frames in between: to its
-// picture of the moment, or played fast, to the key frame next on its way.
+// picture of the moment, or played fast, to the key frame next on its way,
+// shown when the group's clock comes to it.
 TEST_F(ModuleFeatures, AMemberJoiningElsewhereMovesToTheGroupsMoment)
 {
     SampleSpec spec;
@@ -884,7 +885,8 @@ TEST_F(ModuleFeatures, AMemberJoiningElsewhereMovesToTheGroupsMoment)
         SCOPED_TRACE(c.how);
         RecordingListener memberListener, otherListener;
         CPlayModule member(&memberListener), other(&otherListener), group;
-        group.SetTimeSource(std::make_shared<ManualTimeSource>());
+        auto time = std::make_shared<ManualTimeSource>();
+        group.SetTimeSource(time);
         ASSERT_EQ(1, member.Open(Sample("clip.mp4").c_str()));
         ASSERT_EQ(1, other.Open(path.c_str()));
         member.Play(nullptr);
@@ -901,6 +903,18 @@ TEST_F(ModuleFeatures, AMemberJoiningElsewhereMovesToTheGroupsMoment)
         ASSERT_EQ(1, c.backward ? group.GroupPlay_PlayBackward() : group.GroupPlay_PlayForward());
         ASSERT_EQ(1, c.speed > 0 ? group.GroupPlay_Resume() : 1);
         ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&other));
+        std::int64_t movedMs = 0;
+        if (c.speed >= 16) {
+            constexpr std::int64_t kMomentMs = 2000;  // the group's moment in the member's file
+            for (int step = 0; step < 400 && otherListener.LastFrame().stampMs != c.shownMs; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (otherListener.LastFrame().stampMs == c.shownMs)
+                    break;
+                time->AdvanceMs(1);
+                movedMs += std::int64_t(c.speed);
+            }
+            EXPECT_GE(movedMs, std::llabs(c.shownMs - kMomentMs) - std::int64_t(c.speed)) << "shown before its moment";
+        }
         otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs == c.shownMs; }, std::chrono::seconds(2));
         EXPECT_EQ(c.shownMs, otherListener.LastFrame().stampMs);
         if (c.speed == 0) {
