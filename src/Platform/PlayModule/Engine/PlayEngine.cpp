@@ -836,13 +836,12 @@ void CPlayEngine::DoSeek(std::int64_t timeMs, bool exact, bool untilDue)
         std::lock_guard lock(m_mutex);
         m_ended = false;
     }
-    if (AVFramePtr frame = NextFrame()) {
-        if (untilDue)
-            m_follower.WaitUntilDue(FrameTimeMs(*frame), m_backward, false);
-        PresentFrame(*frame);
-    }
-    else
-        ReachedEnd();
+    AVFramePtr frame = NextFrame();
+    if (!frame)
+        return ReachedEnd();
+    if (untilDue)
+        m_follower.WaitUntilDue(FrameTimeMs(*frame), m_backward, false);
+    PresentFrame(*frame);
 }
 
 // Fast where key frames come often, a member joins on the key frame next
