@@ -191,7 +191,8 @@ int CPlayManagerPlayLogic::Task_WakeFile(void* handle, unsigned int time, bool f
 // A file plays from where it is needed, never first from its start: played
 // backward a start ends at once, and the end would move its window on. One
 // placed already stays: readied backward, it stands at its end with its last
-// group decoded; having taken over at its neighbour's end, it plays on.
+// group decoded; having taken over at its neighbour's end, it plays on, the
+// way its window plays now (a turn after the take-over reached no group).
 void CPlayManagerPlayLogic::PlaceWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time,
                                            bool placed)
 {
@@ -201,6 +202,8 @@ void CPlayManagerPlayLogic::PlaceWokenFile(void* handle, const _QUERY_FILE_INFO&
         m_playManager->SeekByPercent(handle, 100.0f);
     if (record.directionMark == 0)
         m_playManager->PlayBackward(handle);
+    else if (placed)
+        m_playManager->PlayForward(handle);
 }
 
 bool CPlayManagerPlayLogic::StartWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time,

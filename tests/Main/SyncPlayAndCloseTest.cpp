@@ -105,11 +105,11 @@ protected:
     // file's end, before any loop hears of it; the user turns play before the
     // end's report arrives. The window shows the file that took over, where it
     // plays, not sought anywhere.
-    void TurnBeforeATakeOverIsHeardOf(bool endedBackward)
+    void TurnBeforeATakeOverIsHeardOf(bool endedBackward, bool sync = true)
     {
-        OpenMinutes(2, 3);
-        if (endedBackward)
-            ui->Seek(nullptr, kNine + 150, Window(0));
+        OpenMinutes(2, 3, sync);
+        for (int i = 0; endedBackward && i < (sync ? 1 : 2); ++i)
+            ui->Seek(nullptr, kNine + 150, Window(i));
         const std::vector<PlayManagerTest::FakePlayLibrary*> ending = OpenLibrariesOf(endedBackward ? 2 : 0, 2);
         ASSERT_EQ(ending.size(), 2u);
         for (int i = 0; i < 2; ++i)
@@ -120,8 +120,8 @@ protected:
             OpenLibrariesOf(1, 2, endedBackward ? "PlayBackward" : "Preroll");
         ASSERT_EQ(next.size(), 2u);
         ASSERT_TRUE(ProcessUntil([&] {
-            return next[0]->Called("Preroll") && next[1]->Called("Preroll") && ending[0]->Called("HoldGroupAtEnd 1") &&
-                   ending[1]->Called("HoldGroupAtEnd 1");
+            return next[0]->Called("Preroll") && next[1]->Called("Preroll") &&
+                   (!sync || (ending[0]->Called("HoldGroupAtEnd 1") && ending[1]->Called("HoldGroupAtEnd 1")));
         }));
         std::vector<std::size_t> nextIndexes;
         for (std::size_t i = 0; i < engine.Count(); ++i)
@@ -132,7 +132,7 @@ protected:
         ui->SetPlayDirection(endedBackward ? 1 : 0);
         ASSERT_TRUE(ProcessUntil([&] {
             return ui->GetWindowEntry(Window(0))->fileId == 2 && ui->GetWindowEntry(Window(1))->fileId == 12;
-        }));
+        })) << ui->GetWindowEntry(Window(0))->fileId << " " << ui->GetWindowEntry(Window(1))->fileId;
         Settle(300);
         for (const std::size_t i : nextIndexes) {
             const std::vector<std::string> calls = engine.Calls(i);
@@ -140,6 +140,12 @@ protected:
             EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
                                      [](const std::string& call) { return call.rfind("Seek", 0) == 0; }))
                 << ::testing::PrintToString(calls);
+            // It plays on the way the window turned (alone, no group turned it).
+            const auto turn = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& call) {
+                return call == "PlayForward" || call == "PlayBackward";
+            });
+            const bool turnedBack = turn != calls.rend() && *turn == "PlayBackward";
+            EXPECT_TRUE(sync || turnedBack != endedBackward) << ::testing::PrintToString(calls);
         }
     }
 };
@@ -298,6 +304,17 @@ TEST_F(SyncPlayAndClose, AFileThatTookOverAtAStartBeforeATurnForwardIsShownWhere
 TEST_F(SyncPlayAndClose, AFileThatTookOverAtAnEndBeforeATurnBackIsShownWhereItPlays)
 {
     TurnBeforeATakeOverIsHeardOf(false);
+}
+
+// Without Sync Play no group turns the file that took over: showing it turns it.
+TEST_F(SyncPlayAndClose, WithoutSyncPlayAFileThatTookOverAtAStartBeforeATurnForwardPlaysForward)
+{
+    TurnBeforeATakeOverIsHeardOf(true, false);
+}
+
+TEST_F(SyncPlayAndClose, WithoutSyncPlayAFileThatTookOverAtAnEndBeforeATurnBackPlaysBackward)
+{
+    TurnBeforeATakeOverIsHeardOf(false, false);
 }
 
 // Backward faster than 1X, the file a window leaves stays readied forward:
