@@ -120,8 +120,8 @@ protected:
             OpenLibrariesOf(1, 2, endedBackward ? "PlayBackward" : "Preroll");
         ASSERT_EQ(next.size(), 2u);
         ASSERT_TRUE(ProcessUntil([&] {
-            return next[0]->Called("Preroll") && next[1]->Called("Preroll") &&
-                   (!sync || (ending[0]->Called("HoldGroupAtEnd 1") && ending[1]->Called("HoldGroupAtEnd 1")));
+            return next[0]->Called("Preroll") && next[1]->Called("Preroll") && ending[0]->Called("HoldGroupAtEnd 1") &&
+                   ending[1]->Called("HoldGroupAtEnd 1");
         }));
         std::vector<std::size_t> nextIndexes;
         for (std::size_t i = 0; i < engine.Count(); ++i)
