@@ -904,19 +904,12 @@ TEST_F(ModuleFeatures, AMemberJoiningElsewhereMovesToTheGroupsMoment)
         ASSERT_EQ(1, c.speed > 0 ? group.GroupPlay_Resume() : 1);
         const std::size_t before = otherListener.FrameCount();
         ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&other));
-        std::int64_t movedMs = 0;
         if (c.speed >= 16) {
             constexpr std::int64_t kMomentMs = 2000;  // the group's moment in the member's file
             auto shown = [&] {
                 return otherListener.FrameCount() > before && otherListener.LastFrame().stampMs == c.shownMs;
             };
-            for (int step = 0; step < 400 && !shown(); ++step) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (shown())
-                    break;
-                time->AdvanceMs(1);
-                movedMs += std::int64_t(c.speed);
-            }
+            const std::int64_t movedMs = time->MoveUntil(shown, c.speed, 400 * std::int64_t(c.speed));
             EXPECT_GE(movedMs, std::llabs(c.shownMs - kMomentMs) - std::int64_t(c.speed)) << "shown before its moment";
         }
         otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs == c.shownMs; }, std::chrono::seconds(2));

@@ -76,12 +76,7 @@ TEST(PlaySpeed, AtSpeedAFileEndsAsItsLastPictureComesDue)
     ASSERT_EQ(1, module.SetSpeed(float(kSpeed)));
     ASSERT_EQ(1, module.Play(nullptr));
     ASSERT_TRUE(listener.WaitForFrames(1));
-    std::int64_t movedMs = 0;
-    while (listener.fileEnds == 0 && movedMs < 2 * kLastMs) {
-        clock->AdvanceMs(1);
-        movedMs += std::int64_t(kSpeed);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::int64_t movedMs = clock->MoveUntil([&] { return listener.fileEnds > 0; }, kSpeed, 2 * kLastMs);
     ASSERT_EQ(listener.fileEnds, 1);
     EXPECT_LT(listener.LastFrame().stampMs, kLastMs - kFrameMs) << "no picture before the end passed over";
     EXPECT_GE(movedMs, kLastMs) << "ended as the clock reached " << movedMs;

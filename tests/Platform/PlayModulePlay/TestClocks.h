@@ -3,6 +3,9 @@
 #include "Platform/PlayModule/Engine/TimeSource.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 namespace PlayModuleTest {
 
@@ -30,6 +33,21 @@ class ManualTimeSource : public PLAY_MODULE::ITimeSource {
 public:
     std::int64_t NowUs() const override { return m_now.load(); }
     void AdvanceMs(std::int64_t ms) { m_now += ms * 1000; }
+    // Moves a millisecond at a time, giving play 5 ms to answer each, until
+    // done() or maxMs of media time at speed; returns the media time moved.
+    template <typename Done>
+    std::int64_t MoveUntil(Done done, double speed, std::int64_t maxMs)
+    {
+        std::int64_t movedMs = 0;
+        while (!done() && movedMs < maxMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (done())
+                break;
+            AdvanceMs(1);
+            movedMs += std::int64_t(speed);
+        }
+        return movedMs;
+    }
 
 private:
     std::atomic<std::int64_t> m_now{1'000'000'000};
