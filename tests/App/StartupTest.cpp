@@ -76,6 +76,8 @@ protected:
         ASSERT_EQ(process.state(), QProcess::Running);
     }
 
+    void StartUntilItsWindowIsUp(QProcess& process);
+
     // Started with its error output kept apart, to be read.
     void StartReadingErrors(QProcess& process) const
     {
@@ -230,6 +232,17 @@ QString WriteRecording(const QString& folder)
     return written.size() == 1 ? folder + "/" + written.front() : QString();
 }
 
+// Started with a recording, until its window is up and plays it: a signal
+// while it starts ends it before anything is written back.
+void StartupTest::StartUntilItsWindowIsUp(QProcess& process)
+{
+    const QString recording = WriteRecording(m_root.path() + "/clips");
+    ASSERT_FALSE(recording.isEmpty());
+    process.setArguments({recording});
+    StartAndWait(process);
+    ASSERT_TRUE(WaitFor([&] { return HasOpen(process.processId(), recording); }, kStartTimeoutMs));
+}
+
 TEST_F(StartupTest, ARelativeFileIsTakenFromTheFolderStartedInAndPlays)
 {
     const QString work = m_root.path() + "/work";
@@ -266,14 +279,8 @@ TEST_F(StartupTest, BrokenSettingsFileIsKeptAsideAndDefaultsWrittenBackAtExit)
     const QByteArray broken("<Setting><UIConfig><Language value=\"1\"");
     config.write(broken);
     config.close();
-    // Closed only once its window is up: a signal while it starts ends it
-    // before anything is written back.
-    const QString recording = WriteRecording(m_root.path() + "/clips");
-    ASSERT_FALSE(recording.isEmpty());
     QProcess first;
-    first.setArguments({recording});
-    StartAndWait(first);
-    ASSERT_TRUE(WaitFor([&] { return HasOpen(first.processId(), recording); }, kStartTimeoutMs));
+    StartUntilItsWindowIsUp(first);
     CloseAndExpectZero(first);
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     const QByteArray written = config.readAll();
@@ -331,7 +338,7 @@ TEST_F(StartupTest, LanguageWithoutItsFileTurnsEnglish)
     config.close();
     ASSERT_TRUE(QFile::copy(QStringLiteral(LUMIVEX_SOURCE_DIR "/resources/Lang_1.xml"), programDir + "/Lang_1.xml"));
     QProcess first;
-    StartAndWait(first);  // loads no qt_de.qm either: there is none
+    StartUntilItsWindowIsUp(first);  // loads no qt_de.qm either: there is none
     CloseAndExpectZero(first);
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     EXPECT_TRUE(config.readAll().contains("<Language value=\"1\""));
