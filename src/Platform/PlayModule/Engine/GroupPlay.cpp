@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace PLAY_MODULE {
 
@@ -298,9 +300,14 @@ bool CGroupPlay::Seek(std::int64_t absMs)
     std::shared_lock use(m_inUse);
     m_clock->Set(absMs);
     const auto members = Members();
+    // Every member decodes its picture at once; the seek ends when all show theirs.
+    std::vector<std::pair<CPlayEngine*, std::uint64_t>> seeks;
     for (CPlayModule* member : members)
         if (CPlayEngine* engine = member->Engine())
-            engine->Seek(absMs - engine->FileStartAbsMs(), true);
+            seeks.emplace_back(engine, engine->SeekUnwaited(absMs - engine->FileStartAbsMs(), true));
+    const auto deadline = CCommandTickets::DeadlineFromNow();
+    for (const auto& [engine, seek] : seeks)
+        engine->WaitShown(seek, deadline);
     return !members.empty();
 }
 

@@ -21,7 +21,6 @@ namespace PLAY_MODULE {
 
 namespace {
 
-constexpr auto kCommandWait = std::chrono::milliseconds(1000);
 // Windows in step stagger their first decoding ahead by up to this many
 // frame times.
 constexpr int kAheadStaggerSteps = 10;
@@ -80,6 +79,7 @@ bool CPlayEngine::Start(std::unique_ptr<IMediaSource> source)
     }
     m_quit = false;
     m_thread = std::thread([this] { Run(); });
+    m_tickets.ServedBy(m_thread.get_id());
     return true;
 }
 
@@ -152,7 +152,7 @@ void CPlayEngine::Shutdown()
         m_quit = true;
     }
     m_wake.notify_all();
-    m_done.notify_all();
+    m_tickets.Quit();
     if (m_thread.joinable())
         m_thread.join();
     m_playing.Set(false);
@@ -198,19 +198,19 @@ void CPlayEngine::Pause()
     m_wake.notify_all();
 }
 
-void CPlayEngine::Seek(std::int64_t timeMs, bool exact)
+std::uint64_t CPlayEngine::SeekUnwaited(std::int64_t timeMs, bool exact)
 {
-    QueueSeek(Command{Command::SeekTo, timeMs, exact});
+    return QueueSeek(Command{Command::SeekTo, timeMs, exact}, false);
 }
 
 void CPlayEngine::SeekToJoin(std::int64_t timeMs)
 {
     Command seek{Command::SeekTo, timeMs, true};
     seek.toJoin = true;
-    QueueSeek(seek);
+    QueueSeek(seek, true);
 }
 
-void CPlayEngine::QueueSeek(Command seek)
+std::uint64_t CPlayEngine::QueueSeek(Command seek, bool wait)
 {
     std::unique_lock lock(m_mutex);
     // A newer seek makes a queued one pointless.
@@ -218,7 +218,7 @@ void CPlayEngine::QueueSeek(Command seek)
     // The seek decides the shown frame, not the paused moment.
     m_settlePending = false;
     seek.timeMs = std::clamp<std::int64_t>(seek.timeMs, 0, m_durationMs.load());
-    Queue(lock, seek);
+    return Queue(lock, seek, wait);
 }
 
 void CPlayEngine::Step(bool forward)
@@ -231,18 +231,17 @@ void CPlayEngine::Step(bool forward)
     Queue(lock, Command{forward ? Command::StepForward : Command::StepBackward, 0, false});
 }
 
-void CPlayEngine::Queue(std::unique_lock<std::mutex>& lock, Command command)
+// Unless told not to, waits for the command: the caller reads the new
+// position right after.
+std::uint64_t CPlayEngine::Queue(std::unique_lock<std::mutex>& lock, Command command, bool wait)
 {
-    command.number = ++m_commandsQueued;
+    command.number = m_tickets.Issue();
     m_commands.push_back(command);
     m_wake.notify_all();
-    // The caller reads the new position right after: wait (bounded) until the
-    // play thread has shown the frame, unless the call comes from it.
-    if (!m_thread.joinable() || std::this_thread::get_id() == m_thread.get_id())
-        return;
-    m_done.wait_for(lock, kCommandWait, [&] {
-        return m_quit || m_commandsDone >= command.number;
-    });
+    lock.unlock();
+    if (wait)
+        m_tickets.Wait(command.number, CCommandTickets::DeadlineFromNow());
+    return command.number;
 }
 
 void CPlayEngine::SetBackward(bool backward)
@@ -552,8 +551,7 @@ void CPlayEngine::FinishCommand(const Command& command)
     std::lock_guard lock(m_mutex);
     if (m_clocks.Own())
         m_clocks.Clock().Set(m_currentMs);
-    m_commandsDone = std::max(m_commandsDone, command.number);
-    m_done.notify_all();
+    m_tickets.Done(command.number);
 }
 
 bool CPlayEngine::GroupsOutpaced() const

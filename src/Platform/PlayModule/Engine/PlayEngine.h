@@ -3,6 +3,7 @@
 #include "Base/HeapTrim.h"
 #include "Platform/PlayModule/Engine/ClockBinding.h"
 #include "Platform/PlayModule/Engine/ClockFollower.h"
+#include "Platform/PlayModule/Engine/CommandTickets.h"
 #include "Platform/PlayModule/Engine/DecoderThreads.h"
 #include "Platform/PlayModule/Engine/FrameFeed.h"
 #include "Platform/PlayModule/Engine/FramePacer.h"
@@ -74,7 +75,15 @@ public:
     void Play();
     void Pause();
     void Resume();
-    void Seek(std::int64_t timeMs, bool exact);
+    void Seek(std::int64_t timeMs, bool exact)
+    {
+        WaitShown(SeekUnwaited(timeMs, exact), CCommandTickets::DeadlineFromNow());
+    }
+    // Queues a seek and returns at once; WaitShown with the number it gives
+    // waits, until the deadline at most, for its picture. The seeks of many
+    // files so decode side by side.
+    std::uint64_t SeekUnwaited(std::int64_t timeMs, bool exact);
+    void WaitShown(std::uint64_t command, CCommandTickets::Deadline deadline) { m_tickets.Wait(command, deadline); }
     // Joining a group: to its moment; played fast, to a key frame by it.
     void SeekToJoin(std::int64_t timeMs);
     void Step(bool forward);
@@ -149,8 +158,8 @@ private:
     };
 
     // The command loop.
-    void Queue(std::unique_lock<std::mutex>& lock, Command command);
-    void QueueSeek(Command seek);
+    std::uint64_t Queue(std::unique_lock<std::mutex>& lock, Command command, bool wait = true);
+    std::uint64_t QueueSeek(Command seek, bool wait);
     void Run();
     bool WaitForWork(std::optional<Command>& command);
     void Execute(const Command& command);
@@ -270,9 +279,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Command> m_commands;
-    std::uint64_t m_commandsQueued = 0;
-    std::uint64_t m_commandsDone = 0;
-    std::condition_variable m_done;
+    CCommandTickets m_tickets;
     bool m_playRequested = false;
     bool m_paused = false;
     bool m_settlePending = false;
