@@ -74,12 +74,16 @@ void AddFolder(const CCompactPath::Folder& folder, OpenFolders& folders)
     folders.addedKnown.insert(*folders.added.back());
 }
 
-// The same for a path held whole (its folder is encoded here).
+// The same for a path held whole (its folder is encoded here). The text
+// made for it goes when it was not kept: the next one made may take its
+// address, which then names another folder.
 void AddFolderOf(const std::wstring& path, OpenFolders& folders)
 {
     const std::size_t slash = path.rfind(L'/');
-    if (slash != std::wstring::npos)
-        AddFolder(CCompactPath::MakeFolder(std::wstring_view(path.data(), slash + 1)), folders);
+    if (slash == std::wstring::npos)
+        return;
+    AddFolder(CCompactPath::MakeFolder(std::wstring_view(path.data(), slash + 1)), folders);
+    folders.last = nullptr;
 }
 
 // The folders still open, those remembered before first in their order,
