@@ -19,6 +19,7 @@ void CCommandTickets::ServedBy(std::thread::id thread)
 {
     std::lock_guard lock(m_mutex);
     m_server = thread;
+    m_quit = false;
 }
 
 std::uint64_t CCommandTickets::Issue()

@@ -17,7 +17,8 @@ public:
     using Deadline = std::chrono::steady_clock::time_point;
 
     static Deadline DeadlineFromNow();
-    // The thread that carries the commands out: it never waits for one.
+    // The thread that carries the commands out (it never waits for one),
+    // from its start until Quit.
     void ServedBy(std::thread::id thread);
     std::uint64_t Issue();
     // The number of the last command issued.
@@ -26,7 +27,7 @@ public:
     void Done(std::uint64_t number);
     // Returns at once before a thread serves the commands.
     void Wait(std::uint64_t number, Deadline deadline);
-    // Ends every wait, now and later.
+    // Ends every wait, now and later, until a thread serves them again.
     void Quit();
 
 private:
