@@ -196,10 +196,7 @@ int CPlayManagerPlayLogic::Task_WakeFile(void* handle, unsigned int time, bool f
 void CPlayManagerPlayLogic::PlaceWokenFile(void* handle, const _QUERY_FILE_INFO& record, unsigned int time,
                                            bool placed)
 {
-    // Joining the group waits for the picture, side by side with the others.
-    if (time && HasGroup())
-        m_playManager->SeekByTimeUnwaited(handle, time);
-    else if (time)
+    if (time)
         m_playManager->SeekByTime(handle, time);
     else if (record.directionMark == 0 && !placed)
         m_playManager->SeekByPercent(handle, 100.0f);

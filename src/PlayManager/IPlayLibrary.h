@@ -28,9 +28,6 @@ public:
     virtual bool IsStopping() const = 0;
 
     virtual int Seek(unsigned int time, int exact) = 0;
-    // As Seek, returning before its picture is shown: a group the file
-    // joins next waits for it.
-    virtual int SeekUnwaited(unsigned int time, int exact) { return Seek(time, exact); }
     virtual int Seek(float percent) = 0;
     virtual int SetSpeed(float speed) = 0;
     virtual int PlayForward() = 0;

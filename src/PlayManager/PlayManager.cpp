@@ -200,11 +200,6 @@ int CPlayManager::SeekByTime(void* handle, unsigned int time)
     return Forward(handle, 0, [&](CPlayObject& o) { return o.Seek(time); });
 }
 
-int CPlayManager::SeekByTimeUnwaited(void* handle, unsigned int time)
-{
-    return Forward(handle, 0, [&](CPlayObject& o) { return o.SeekUnwaited(time); });
-}
-
 int CPlayManager::SeekByPercent(void* handle, float percent)
 {
     return Forward(handle, 0, [&](CPlayObject& o) { return o.SeekByPercent(percent); });

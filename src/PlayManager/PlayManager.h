@@ -54,8 +54,6 @@ public:
     int Pause(void* handle);
     int Resume(void* handle);
     int SeekByTime(void* handle, unsigned int time);
-    // Returns before the picture is shown: for a file that joins the group next.
-    int SeekByTimeUnwaited(void* handle, unsigned int time);
     int SeekByPercent(void* handle, float percent);
     int SeekByPercentEx(void* handle, float percent, unsigned int value);
     int SeekByTimeExact(void* handle, unsigned int time, unsigned int value);

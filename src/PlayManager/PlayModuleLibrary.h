@@ -17,7 +17,6 @@ public:
     int IsPlaying() override { return m_module.IsPlaying(); }
     bool IsStopping() const override { return m_module.IsStopping(); }
     int Seek(unsigned int time, int exact) override { return m_module.Seek(time, exact); }
-    int SeekUnwaited(unsigned int time, int exact) override { return m_module.Seek(time, exact, false); }
     int Seek(float percent) override { return m_module.Seek(percent); }
     int SetSpeed(float speed) override { return m_module.SetSpeed(speed); }
     int PlayForward() override { return m_module.PlayForward(); }

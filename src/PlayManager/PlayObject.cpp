@@ -76,12 +76,6 @@ int CPlayObject::Seek(unsigned int time)
     return m_library->Seek(time, m_playType == PLAY_TYPE_EXACT ? 1 : 0);
 }
 
-int CPlayObject::SeekUnwaited(unsigned int time)
-{
-    m_positionPending = 1;
-    return m_library->SeekUnwaited(time, m_playType == PLAY_TYPE_EXACT ? 1 : 0);
-}
-
 int CPlayObject::SeekByPercent(float percent)
 {
     m_positionPending = 1;

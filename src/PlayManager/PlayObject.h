@@ -57,7 +57,6 @@ public:
     int Pause();
     int Resume();
     int Seek(unsigned int time);
-    int SeekUnwaited(unsigned int time);
     int SeekByPercent(float percent);
     int SeekByPercentEx(float percent, unsigned int);
     int SeekExact(unsigned int time, unsigned int);

@@ -173,7 +173,7 @@ std::int64_t CPlayModule::ToFileMs(unsigned int time) const
     return std::int64_t(time) * 1000 - (m_hasTimes ? m_startAbsMs : 0);
 }
 
-int CPlayModule::Seek(unsigned int time, int exact, bool waited)
+int CPlayModule::Seek(unsigned int time, int exact)
 {
     if (!IsOpen())
         return 0;
@@ -182,10 +182,7 @@ int CPlayModule::Seek(unsigned int time, int exact, bool waited)
     if (fileMs <= -1000 || fileMs > m_engine->DurationMs() + 1000)
         return 0;
     DropQueuedSound();
-    if (waited)
-        m_engine->Seek(fileMs, exact != 0);
-    else
-        m_engine->SeekUnwaited(fileMs, exact != 0);
+    m_engine->Seek(fileMs, exact != 0);
     return 1;
 }
 

@@ -60,8 +60,7 @@ public:
     // Stop, Close or destruction begins (which so release the wait).
     int WaitForFrameRelease(SF_SOFT_BASE::CSFEvent* drawn);
 
-    // Unwaited, it returns before the picture is shown.
-    int Seek(unsigned int time, int exact, bool waited = true);
+    int Seek(unsigned int time, int exact);
     int Seek(float percent);
     int SetSpeed(float speed);
     float GetSpeed();

@@ -648,23 +648,6 @@ TEST_F(ModuleFeatures, AGroupSeekWaitsForItsMembersSideBySide)
     }));
 }
 
-// A file sought without waiting joins the group where the seek puts it:
-// as the group's first member, its moment becomes the group's.
-TEST_F(ModuleFeatures, AFileSoughtUnwaitedJoinsTheGroupWhereTheSeekPutsIt)
-{
-    CPlayModule group;
-    group.SetTimeSource(std::make_shared<ManualTimeSource>());
-    ASSERT_EQ(1, module->Open(Sample("clip.mp4").c_str()));
-    module->Play(nullptr);
-    module->Pause();
-    ASSERT_EQ(1, module->Seek(kClipStart + 1, 1));
-    ASSERT_EQ(1, module->Seek(kClipStart + 3, 1, false));
-    ASSERT_EQ(1, group.GroupPlay_Open());
-    ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(module.get()));
-    EXPECT_EQ(kClipStartMs + 3000, GroupTimeMs(group));
-    EXPECT_EQ(3000, listener.LastFrame().stampMs);
-}
-
 TEST_F(ModuleFeatures, GroupPauseBringsALaggingMemberToTheGroupsMoment)
 {
     RecordingListener otherListener;

@@ -28,12 +28,6 @@ std::uint64_t CCommandTickets::Issue()
     return ++m_issued;
 }
 
-std::uint64_t CCommandTickets::Issued()
-{
-    std::lock_guard lock(m_mutex);
-    return m_issued;
-}
-
 void CCommandTickets::Done(std::uint64_t number)
 {
     {

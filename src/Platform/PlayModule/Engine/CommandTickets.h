@@ -21,8 +21,6 @@ public:
     // from its start until Quit.
     void ServedBy(std::thread::id thread);
     std::uint64_t Issue();
-    // The number of the last command issued.
-    std::uint64_t Issued();
     // Play thread: the command numbered so, and those before it, are done.
     void Done(std::uint64_t number);
     // Returns at once before a thread serves the commands.

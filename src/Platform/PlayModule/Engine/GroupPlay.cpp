@@ -34,9 +34,6 @@ bool CGroupPlay::IsMember(CPlayModule* module) const
 
 bool CGroupPlay::Add(CPlayModule* member)
 {
-    // Where a seek given before puts it, it joins: as the first, the group's moment is its own.
-    if (CPlayEngine* engine = member->Engine())
-        engine->WaitQueued(CCommandTickets::DeadlineFromNow());
     std::shared_lock use(m_inUse);
     return Join(member, true);
 }

@@ -84,8 +84,6 @@ public:
     // files so decode side by side.
     std::uint64_t SeekUnwaited(std::int64_t timeMs, bool exact);
     void WaitShown(std::uint64_t command, CCommandTickets::Deadline deadline) { m_tickets.Wait(command, deadline); }
-    // Until every command queued so far is carried out.
-    void WaitQueued(CCommandTickets::Deadline deadline) { m_tickets.Wait(m_tickets.Issued(), deadline); }
     // Joining a group: to its moment; played fast, to a key frame by it.
     void SeekToJoin(std::int64_t timeMs);
     void Step(bool forward);
