@@ -2,6 +2,7 @@
 #include "TestClocks.h"
 
 #include "Platform/PlayModule/Engine/PlayEngine.h"
+#include "Platform/PlayModule/Engine/PlayWaits.h"
 #include "Platform/PlayModule/Engine/ReverseBudget.h"
 #include "Platform/PlayModule/IPlayModuleListener.h"
 #include "Platform/PlayModule/Source/MediaSourceFactory.h"
@@ -274,6 +275,13 @@ struct ReadiedFile {
     bool started = false;
 };
 
+// A file readied waits for others at most so long: a machine too busy for
+// them ends the wait there.
+bool WaitedToTheBound(std::chrono::steady_clock::time_point stood)
+{
+    return std::chrono::steady_clock::now() - stood >= std::chrono::microseconds(CPlayWaits::kTakeOverWaitUs);
+}
+
 // Polls the condition every millisecond for at most 5 s.
 void WaitUntil(const std::function<bool()>& condition)
 {
@@ -468,12 +476,13 @@ void ExpectAFileReadiedFileToWaitWhileAWindowTurnsAt(std::int64_t turnMs)
     turned.engine.Play();
     WaitUntil([&] { return turnedReads >= readsBefore + 3; });
     const int readiedBefore = readied.reads;
+    const auto stood = std::chrono::steady_clock::now();
     readied.Stand();
     // The sought picture, then the first one back.
     for (int i = 0; i < 2000 && turned.log.Shown().size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(turned.log.Shown().size(), 2u);
-    EXPECT_EQ(readiedBefore, readied.reads.load());
+    EXPECT_TRUE(readiedBefore == readied.reads.load() || WaitedToTheBound(stood));
     turned.engine.Shutdown();
     readied.engine.Shutdown();
 }
@@ -509,10 +518,11 @@ TEST(ReversePace, AFileReadiedFileWaitsWhileAFileThatTookOverDecodesItsFirstGrou
     ReadiedFile readied(path, std::chrono::milliseconds(0));
     ASSERT_TRUE(readied.started);
     const int readiedBefore = readied.reads;
+    const auto stood = std::chrono::steady_clock::now();
     readied.Stand();
     // Most of the group before (25 packets) read.
     WaitUntil([&] { return tookOver.reads >= before + 20; });
-    EXPECT_EQ(readiedBefore, readied.reads.load());
+    EXPECT_TRUE(readiedBefore == readied.reads.load() || WaitedToTheBound(stood));
     WaitUntil([&] { return readied.reads > readiedBefore; });
     EXPECT_GT(readied.reads.load(), readiedBefore);
     tookOver.engine.Shutdown();
@@ -520,8 +530,9 @@ TEST(ReversePace, AFileReadiedFileWaitsWhileAFileThatTookOverDecodesItsFirstGrou
 }
 
 // Forward too, a file readied as the windows change file waits while a file
-// that took over shows its first pictures, rather than share the cores; not
-// once a faster speed brings that file's end near.
+// that took over shows its first pictures, rather than share the cores (on a
+// machine too busy for them, to the wait's bound); not once a faster speed
+// brings that file's end near.
 TEST(ReversePace, AFileReadiedForwardWaitsWhileAFileTakesOver)
 {
     const std::string path = SampleWithoutBFrames("forward_take_over.mp4", 160, 120, 250, 25);
@@ -542,13 +553,15 @@ TEST(ReversePace, AFileReadiedForwardWaitsWhileAFileTakesOver)
         WaitUntil([&] { return !tookOver.log.Shown().empty(); });
         if (raised)
             tookOver.engine.SetSpeed(16.0);
+        const auto stood = std::chrono::steady_clock::now();
         readied.Stand();
         WaitUntil([&] { return readied.reads > readiedBefore; });
         const std::size_t shownWhenReadiedRead = tookOver.log.Shown().size();
         if (raised)
             EXPECT_LT(shownWhenReadiedRead, 4u) << "it waited for a file whose end is near";
         else
-            EXPECT_GE(shownWhenReadiedRead, 4u) << "it decoded while the other took over";
+            EXPECT_TRUE(shownWhenReadiedRead >= 4u || WaitedToTheBound(stood))
+                << "it decoded while the other took over";
         tookOver.engine.Shutdown();
         readied.engine.Shutdown();
     }
