@@ -620,34 +620,6 @@ TEST_F(ModuleFeatures, GroupPlaysBackwardAndStepsBackTogether)
     EXPECT_LE(std::llabs(module->GetCurrentPlayTimeMs() - other.GetCurrentPlayTimeMs()), 40);
 }
 
-// A group's seek waits for its members' pictures side by side: with every
-// GUI holding its picture, it ends at the one bound of a wait (1 s), not
-// at one bound for each member in turn.
-TEST_F(ModuleFeatures, AGroupSeekWaitsForItsMembersSideBySide)
-{
-    RecordingListener otherListener;
-    CPlayModule other(&otherListener);
-    CPlayModule group;
-    auto clock = std::make_shared<ManualTimeSource>();
-    ASSERT_TRUE(GroupOfTwo(other, otherListener, group, clock, 2));
-    ASSERT_EQ(1, group.GroupPlay_Pause());
-    for (RecordingListener* held : {&listener, &otherListener}) {
-        held->drawn.Create(0, 0);
-        held->blockFrames = true;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(1, group.GroupPlay_Seek(kClipStart + 3));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
-    EXPECT_TRUE(listener.insideFrame && otherListener.insideFrame);
-    for (RecordingListener* held : {&listener, &otherListener}) {
-        held->blockFrames = false;
-        held->drawn.Set();
-    }
-    EXPECT_TRUE(listener.WaitFor([&] {
-        return listener.LastFrame().stampMs == 3000 && otherListener.LastFrame().stampMs == 2000;
-    }));
-}
-
 TEST_F(ModuleFeatures, GroupPauseBringsALaggingMemberToTheGroupsMoment)
 {
     RecordingListener otherListener;
@@ -1605,4 +1577,28 @@ TEST_F(GroupOfTwoOnAHandDrivenClock, ForwardAfterFastReverseToTheStartShowsTheSt
         EXPECT_EQ(kFrameMs, listener.Frames()[shown].stampMs) << speed;
         ASSERT_EQ(1, group.GroupPlay_Seek(kClipStart + 3));
     }
+}
+
+// A group's seek waits for its members' pictures side by side: with every
+// GUI holding its picture, it ends at the one bound of a wait (1 s), not
+// at one bound for each member in turn.
+TEST_F(GroupOfTwoOnAHandDrivenClock, AGroupSeekWaitsForItsMembersSideBySide)
+{
+    ASSERT_TRUE(SoughtTo(2));
+    ASSERT_EQ(1, group.GroupPlay_Pause());
+    for (RecordingListener* held : {&listener, &otherListener}) {
+        held->drawn.Create(0, 0);
+        held->blockFrames = true;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(1, group.GroupPlay_Seek(kClipStart + 3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1600));
+    EXPECT_TRUE(listener.insideFrame && otherListener.insideFrame);
+    for (RecordingListener* held : {&listener, &otherListener}) {
+        held->blockFrames = false;
+        held->drawn.Set();
+    }
+    EXPECT_TRUE(listener.WaitFor([&] {
+        return listener.LastFrame().stampMs == 3000 && otherListener.LastFrame().stampMs == 2000;
+    }));
 }
