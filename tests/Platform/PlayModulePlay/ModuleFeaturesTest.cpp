@@ -1602,3 +1602,24 @@ TEST_F(GroupOfTwoOnAHandDrivenClock, AGroupSeekWaitsForItsMembersSideBySide)
         return listener.LastFrame().stampMs == 3000 && otherListener.LastFrame().stampMs == 2000;
     }));
 }
+
+// A member joining a group elsewhere goes to the group's moment on its own
+// thread: with its GUI holding the picture, the caller (the play loop, which
+// wakes the other windows next) is not held up.
+TEST_F(GroupOfTwoOnAHandDrivenClock, AMemberJoiningElsewhereDoesNotWaitForItsPicture)
+{
+    ASSERT_TRUE(SoughtTo(2));
+    ASSERT_EQ(1, group.GroupPlay_Pause());
+    ASSERT_EQ(1, group.GroupPlay_DelFromPlayGroup(&other));
+    ASSERT_EQ(1, other.Seek(kClipStart + 4, 1));
+    ASSERT_TRUE(otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs == 3000; }));
+    otherListener.drawn.Create(0, 0);
+    otherListener.blockFrames = true;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(1, group.GroupPlay_AddToPlayGroup(&other));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(otherListener.WaitFor([&] { return otherListener.insideFrame.load(); }));
+    otherListener.blockFrames = false;
+    otherListener.drawn.Set();
+    EXPECT_TRUE(otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs == 1000; }));
+}

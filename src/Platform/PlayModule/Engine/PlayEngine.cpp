@@ -207,7 +207,7 @@ void CPlayEngine::SeekToJoin(std::int64_t timeMs)
 {
     Command seek{Command::SeekTo, timeMs, true};
     seek.toJoin = true;
-    QueueSeek(seek, true);
+    QueueSeek(seek, false);
 }
 
 std::uint64_t CPlayEngine::QueueSeek(Command seek, bool wait)

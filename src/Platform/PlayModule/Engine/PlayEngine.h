@@ -85,6 +85,7 @@ public:
     std::uint64_t SeekUnwaited(std::int64_t timeMs, bool exact);
     void WaitShown(std::uint64_t command, CCommandTickets::Deadline deadline) { m_tickets.Wait(command, deadline); }
     // Joining a group: to its moment; played fast, to a key frame by it.
+    // Unwaited: the caller goes on to the windows that join after it.
     void SeekToJoin(std::int64_t timeMs);
     void Step(bool forward);
     void SetBackward(bool backward);
