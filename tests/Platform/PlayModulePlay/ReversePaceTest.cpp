@@ -412,6 +412,54 @@ TEST(ReversePace, AFastTurnShowsKeyFramesFromTheOneBeforeAtOnce)
     EXPECT_LE(LongestHoldAfterTheTurnUs(shown), 2 * 1'000'000 / 16);
 }
 
+// At 4X, where a key frame each second stands 250 ms, a group member whose
+// whole groups decode at 2X (a packet costs 20 ms; the file it follows found
+// that pace) turns back on the key frame before, decoded alone, when the
+// group comes down to it: the group up to the turn would take longer to
+// decode than the group takes to pass it.
+TEST(ReversePace, AMemberSlowerThanTheSpeedTurnsBackOnTheKeyFrameBeforeWhenDue)
+{
+    constexpr std::int64_t kSlowPacketUs = 2 * kPacketUs;
+    const std::string path = SampleWithoutBFrames("reverse_slow_turn.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    auto clock = std::make_shared<WorkClock>();
+    auto group = std::make_shared<CPlayClock>(clock);
+    HandOverLog log([&] { return clock->PeekUs(); });
+    CPlayEngine engine(nullptr, &log);
+    engine.SetTimeSource(clock);
+    engine.SetHoldClockAtEnd(false);
+    std::atomic<bool> turned{false};
+    std::atomic<std::int64_t> turnMomentMs{0};
+    log.OnShown([&](std::int64_t stampMs) {
+        if (stampMs >= 3000 && !turned.exchange(true)) {
+            group->SetBackward(true);
+            turnMomentMs = group->NowMs();
+            engine.SetBackward(true);
+        }
+    });
+    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path),
+                                                            [clock] { clock->PacketRead(kSlowPacketUs); })));
+    engine.Seek(0, true);
+    WaitUntil([&] { return !log.Shown().empty(); });
+    engine.FollowPace(GroupPace{2.0, clock->PeekUs(), 1000});
+    group->Pause();
+    group->Set(0);
+    group->SetSpeed(4.0);
+    engine.JoinClock(group, 0);
+    group->Resume();
+    ASSERT_TRUE(log.WaitForEnd());
+    engine.Shutdown();
+    const std::vector<HandedOver> shown = log.Shown();
+    const auto turn = std::find_if(shown.begin(), shown.end(), [](const HandedOver& h) { return h.stampMs >= 3000; });
+    ASSERT_TRUE(turn != shown.end() && turn + 1 != shown.end());
+    const HandedOver& back = *(turn + 1);
+    const std::int64_t keyBeforeMs = (turn->stampMs - kFrameMs) / 1000 * 1000;
+    EXPECT_EQ(keyBeforeMs, back.stampMs) << "turned at " << turn->stampMs;
+    EXPECT_LE(back.wallUs - turn->wallUs, (turnMomentMs - keyBeforeMs) * 1000 / 4 + 5 * kSlowPacketUs)
+        << "turned at " << turn->stampMs << ", the group at " << turnMomentMs;
+    EXPECT_EQ(0, shown.back().stampMs);
+}
+
 // Where a key frame's packet costs 60 ms, the group tried whole after a fast
 // turn gives way with its key frame decoded: that one is shown within its
 // due time and one key frame's decoding, not decoded a second time.

@@ -108,8 +108,19 @@ std::optional<double> CLatePictures::LagPace(std::int64_t timeMs, const Lateness
 bool CLatePictures::GroupsOutpaced(double speed, const GroupPace& pace,
                                    const std::function<std::int64_t()>& nowUs) const
 {
-    return pace.keepsPaceBelow > 0 && speed >= pace.keepsPaceBelow && m_spans.KeyFramesComeOften(speed) &&
-           PaceHolds(pace, nowUs);
+    return m_spans.KeyFramesComeOften(speed) && WholeGroupsSlower(speed, pace, nowUs);
+}
+
+bool CLatePictures::TurnsBackOnKeyFrame(double speed, const GroupPace& pace,
+                                        const std::function<std::int64_t()>& nowUs) const
+{
+    return m_spans.KeyFramesComeOften(speed) || WholeGroupsSlower(speed, pace, nowUs);
+}
+
+bool CLatePictures::WholeGroupsSlower(double speed, const GroupPace& pace,
+                                      const std::function<std::int64_t()>& nowUs) const
+{
+    return pace.keepsPaceBelow > 0 && speed >= pace.keepsPaceBelow && PaceHolds(pace, nowUs);
 }
 
 // Stood on a key frame alone, nothing is decoded again: forward goes on at

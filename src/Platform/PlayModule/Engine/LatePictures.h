@@ -45,6 +45,12 @@ public:
     // Key frames alone, where whole groups fell behind lately at this speed
     // and key frames still come often (the wall time asked for last).
     bool GroupsOutpaced(double speed, const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
+    // Turning back on a running clock, the first picture back is the key
+    // frame before, decoded alone: where key frames come often at the speed,
+    // or where whole groups lately decoded slower than it (the pictures up to
+    // the turn would come after the clock passed them).
+    bool TurnsBackOnKeyFrame(double speed, const GroupPace& pace,
+                             const std::function<std::int64_t()>& nowUs) const;
     // Forward after a turn faster than 1X where reverse's block does not
     // serve: whether it goes on at the next key frame. Stood on a key frame
     // reverse showed alone, or intoGroupMs inside a group (where known).
@@ -62,6 +68,7 @@ private:
     bool ReplayComesTooLate(double speed, const GroupPace& pace, std::int64_t intoGroupMs,
                             const std::function<std::int64_t()>& nowUs) const;
     bool PaceHolds(const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
+    bool WholeGroupsSlower(double speed, const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
     bool LagOutlastsHalfAKeyWait(std::int64_t lateUs, double speed) const;
     void NoteLateRun(std::int64_t timeMs, bool key, std::int64_t lateUs);
     bool LagReachesNextKeyFrame(std::int64_t timeMs, std::int64_t lateUs) const;

@@ -3,7 +3,6 @@
 #include "Platform/PlayModule/Engine/ClockFollower.h"
 #include "Platform/PlayModule/Engine/FrameFeed.h"
 #include "Platform/PlayModule/Engine/FramePresenter.h"
-#include "Platform/PlayModule/Engine/GroupSpans.h"
 #include "Platform/PlayModule/Engine/LatePictures.h"
 #include "Platform/PlayModule/Engine/ReverseAhead.h"
 #include "Platform/PlayModule/Engine/ReversePlay.h"
@@ -49,12 +48,12 @@ bool CPlayBackward::PutsOff()
     // Put off too: room made while windows turn is taken from their first pictures back.
     if (m_host.ClockStands())
         m_parts.presenter.MakeRoom(m_host.Width(), m_host.Height());
-    // Turned fast, the first picture back is the key frame before: whole
-    // groups wait until their pace is known. A file readied where whole
-    // groups fell behind stands on its last key frame alone.
+    // Turned fast, or faster than whole groups decode, the first picture
+    // back is the key frame before: whole groups wait until their pace is
+    // known. A file readied where whole groups fell behind stands on its
+    // last key frame alone.
     if (reverse.BlocksDecoded() == 0)
-        reverse.SetKeysOnly(m_host.ClockStands() ? m_host.GroupsOutpaced()
-                                                 : m_parts.spans.KeyFramesComeOften(m_host.Speed()));
+        reverse.SetKeysOnly(m_host.ClockStands() ? m_host.GroupsOutpaced() : m_host.TurnsBackOnKeyFrame());
     m_parts.turns.NoteTurn(m_host.CurrentTimeMs());
     m_parts.turns.NoteTakeOver(m_host.CurrentTimeMs());
     return false;

@@ -10,7 +10,6 @@ namespace PLAY_MODULE {
 class CClockFollower;
 class CFrameFeed;
 class CFramePresenter;
-class CGroupSpans;
 class CLatePictures;
 class CReverseAhead;
 class CReversePlay;
@@ -20,6 +19,7 @@ class CTurnNotes;
 class IPlayBackwardHost : public IPlayOnceHost {
 public:
     virtual bool GroupsOutpaced() const = 0;
+    virtual bool TurnsBackOnKeyFrame() const = 0;
     virtual std::int64_t ClockWallUs() const = 0;
     // The clock held at a turn while the picture back is decoded (decodes:
     // it takes decoding), and let go.
@@ -43,7 +43,6 @@ public:
         CFrameFeed& feed;
         CReversePlay& reverse;
         CFramePresenter& presenter;
-        CGroupSpans& spans;
         CReverseAhead& ahead;
         CClockFollower& follower;
         CLatePictures& late;

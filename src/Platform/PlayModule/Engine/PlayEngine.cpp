@@ -44,7 +44,7 @@ CPlayEngine::CPlayEngine(CPlayModule* owner, IPlayModuleListener* listener)
       m_ahead(*this, m_reverse, m_spans, g_enginesMade++ % kAheadStaggerSteps), m_turns(*this, m_reverse),
       m_feed(*this, m_spans), m_follower(*this), m_late(m_pacer, m_spans),
       m_playForward(*this, {m_turns, m_feed, m_presenter, m_follower, m_late}),
-      m_playBackward(*this, {m_turns, m_feed, m_reverse, m_presenter, m_spans, m_ahead, m_follower, m_late}),
+      m_playBackward(*this, {m_turns, m_feed, m_reverse, m_presenter, m_ahead, m_follower, m_late}),
       m_afterReverse(*this, {m_reverse, m_feed, m_late}),
       m_clocks(this)
 {
@@ -559,6 +559,11 @@ bool CPlayEngine::GroupsOutpaced() const
     return m_late.GroupsOutpaced(Speed(), Pace(), [this] { return ClockWallUs(); });
 }
 
+bool CPlayEngine::TurnsBackOnKeyFrame() const
+{
+    return m_late.TurnsBackOnKeyFrame(Speed(), Pace(), [this] { return ClockWallUs(); });
+}
+
 // Paused, steps and seeks show every frame.
 bool CPlayEngine::DecodesKeyFramesAlone() const
 {
@@ -694,7 +699,7 @@ AVFramePtr CPlayEngine::NextFrameFor(bool playing)
     m_turns.EndTurnNearStart(m_currentMs);
     // Made fast while the turn's first group is decoded: it ends on its key frame.
     if (m_reverse.ReadingBlock() && m_reverse.BlocksDecoded() == 0 && !m_reverse.KeysOnly() && !ClockStands() &&
-        m_spans.KeyFramesComeOften(Speed()))
+        TurnsBackOnKeyFrame())
         m_reverse.SetKeysOnly(true);
     if (m_reverse.NeedsReposition())
         m_afterReverse.Reposition(playing);

@@ -212,6 +212,7 @@ private:
     void RestartEndingBy(std::int64_t timeMs) override;
     bool ClockStands() const override;
     bool GroupsOutpaced() const override;
+    bool TurnsBackOnKeyFrame() const override;
     bool DecodesKeyFramesAlone() const override;
     bool WaitForTakeOvers(std::int64_t& fromUs) override;
     std::unique_lock<std::mutex> LockState() const override;
