@@ -111,10 +111,10 @@ bool CLatePictures::GroupsOutpaced(double speed, const GroupPace& pace,
     return m_spans.KeyFramesComeOften(speed) && WholeGroupsSlower(speed, pace, nowUs);
 }
 
-bool CLatePictures::TurnsBackOnKeyFrame(double speed, const GroupPace& pace,
+bool CLatePictures::TurnsBackOnKeyFrame(double speed, const GroupPace& pace, bool fromShown,
                                         const std::function<std::int64_t()>& nowUs) const
 {
-    return m_spans.KeyFramesComeOften(speed) || WholeGroupsSlower(speed, pace, nowUs);
+    return m_spans.KeyFramesComeOften(speed) || (fromShown && WholeGroupsSlower(speed, pace, nowUs));
 }
 
 bool CLatePictures::WholeGroupsSlower(double speed, const GroupPace& pace,

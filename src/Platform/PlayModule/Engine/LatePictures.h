@@ -47,9 +47,10 @@ public:
     bool GroupsOutpaced(double speed, const GroupPace& pace, const std::function<std::int64_t()>& nowUs) const;
     // Turning back on a running clock, the first picture back is the key
     // frame before, decoded alone: where key frames come often at the speed,
-    // or where whole groups lately decoded slower than it (the pictures up to
-    // the turn would come after the clock passed them).
-    bool TurnsBackOnKeyFrame(double speed, const GroupPace& pace,
+    // or, turned from a picture shown, where whole groups lately decoded
+    // slower than it (the pictures up to the turn would come after the clock
+    // passed them). A file taking over that showed none yet shows its end.
+    bool TurnsBackOnKeyFrame(double speed, const GroupPace& pace, bool fromShown,
                              const std::function<std::int64_t()>& nowUs) const;
     // Forward after a turn faster than 1X where reverse's block does not
     // serve: whether it goes on at the next key frame. Stood on a key frame

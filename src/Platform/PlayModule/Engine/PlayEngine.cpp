@@ -561,7 +561,7 @@ bool CPlayEngine::GroupsOutpaced() const
 
 bool CPlayEngine::TurnsBackOnKeyFrame() const
 {
-    return m_late.TurnsBackOnKeyFrame(Speed(), Pace(), [this] { return ClockWallUs(); });
+    return m_late.TurnsBackOnKeyFrame(Speed(), Pace(), m_presentedMs != INT64_MIN, [this] { return ClockWallUs(); });
 }
 
 // Paused, steps and seeks show every frame.
