@@ -194,10 +194,16 @@ private:
         }
         if (!std::exchange(m_endedAlone, false))
             return nullptr;
-        // Nothing readied took over: the neighbour is shown at the group's moment.
-        const int next = m_shownFile + (m_forward ? 1 : -1);
+        // Nothing readied took over: the neighbour is shown at the group's
+        // moment. As a page does, one played backward starts from its end.
+        const bool forward = m_forward;
+        const int next = m_shownFile + (forward ? 1 : -1);
         lock.unlock();
         std::unique_ptr<CPlayModule> module = next >= 0 && next < kFiles ? Opened(next) : nullptr;
+        if (module && !forward) {
+            module->Seek(100.0f);
+            module->PlayBackward();
+        }
         const bool plays = module && module->Play(nullptr) == 1;
         lock.lock();
         if (!plays)
