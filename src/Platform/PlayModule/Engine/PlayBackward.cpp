@@ -59,6 +59,16 @@ bool CPlayBackward::PutsOff()
     return false;
 }
 
+// Made fast while the turn's first group is decoded: that group ends on its
+// key frame, by the rule the turn itself keeps.
+void CPlayBackward::EndTurnGroupOnKeyFrameIfFast()
+{
+    CReversePlay& reverse = m_parts.reverse;
+    if (reverse.ReadingBlock() && reverse.BlocksDecoded() == 0 && !reverse.KeysOnly() && !m_host.ClockStands() &&
+        m_host.TurnsBackOnKeyFrame())
+        reverse.SetKeysOnly(true);
+}
+
 // The picture before the shown one (null at the file's start), the clock
 // held at a turn while it is decoded.
 bool CPlayBackward::DecodePictureBack(const PlanarPicture*& picture)

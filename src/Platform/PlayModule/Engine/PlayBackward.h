@@ -57,6 +57,9 @@ public:
         m_keepsEveryAtSpeed = false;
         m_caughtUp = false;
     }
+    // On each frame read: a turn made fast meanwhile ends its first group
+    // on the key frame.
+    void EndTurnGroupOnKeyFrameIfFast();
     // A catch-up went to the group's moment: its picture is shown next.
     void NoteCaughtUp() { m_caughtUp = true; }
     // Playing back (not stepping): blocks keep every so many frames at the speed.

@@ -697,10 +697,7 @@ AVFramePtr CPlayEngine::NextFrameFor(bool playing)
 {
     // A faster speed set meanwhile may bring the file's start near.
     m_turns.EndTurnNearStart(m_currentMs);
-    // Made fast while the turn's first group is decoded: it ends on its key frame.
-    if (m_reverse.ReadingBlock() && m_reverse.BlocksDecoded() == 0 && !m_reverse.KeysOnly() && !ClockStands() &&
-        TurnsBackOnKeyFrame())
-        m_reverse.SetKeysOnly(true);
+    m_playBackward.EndTurnGroupOnKeyFrameIfFast();
     if (m_reverse.NeedsReposition())
         m_afterReverse.Reposition(playing);
     else if (!playing && m_reverse.LeaveForwardFromBlock())
