@@ -1623,3 +1623,23 @@ TEST_F(GroupOfTwoOnAHandDrivenClock, AMemberJoiningElsewhereDoesNotWaitForItsPic
     otherListener.drawn.Set();
     EXPECT_TRUE(otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs == 1000; }));
 }
+
+// Turned forward the moment it took over backward, before its decoding
+// began, the file before goes on from the group's moment (its end), never
+// from its start, where it was opened.
+TEST_F(ModuleFeatures, AFileBeforeTurnedForwardAsItTakesOverShowsTheMomentNotItsStart)
+{
+    auto wall = std::make_shared<ManualTimeSource>();
+    CPlayModule group;
+    RecordingListener beforeListener;
+    CPlayModule beforeModule(&beforeListener);
+    ASSERT_TRUE(HandOverSetUp(group, wall, beforeModule, true));
+    wall->AdvanceMs(2 * kFrameMs);
+    ASSERT_TRUE(listener.WaitForFrames(1));
+    wall->AdvanceMs(GroupTimeMs(group) - kClipStartMs - 2000);
+    ASSERT_TRUE(listener.WaitForEnd());
+    ASSERT_EQ(1, group.GroupPlay_PlayForward());
+    wall->AdvanceMs(kFrameMs);
+    ASSERT_TRUE(beforeListener.WaitForFrames(1));
+    EXPECT_EQ(1960, beforeListener.Frames()[0].stampMs) << "the file before showed a picture far from the group's moment";
+}

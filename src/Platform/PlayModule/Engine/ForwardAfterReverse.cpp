@@ -5,8 +5,21 @@
 #include "Platform/PlayModule/Engine/ReversePlay.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace PLAY_MODULE {
+
+bool CForwardAfterReverse::RepositionDue()
+{
+    if (m_parts.reverse.NeedsReposition())
+        return true;
+    if (!m_host.StandsAtUnshownEnd()) {
+        m_leftUnshownEnd = false;
+        return false;
+    }
+    // Once, for a member: alone, a file readied backward starts from its start.
+    return m_host.MomentBeforeFirstPicture() && !std::exchange(m_leftUnshownEnd, true);
+}
 
 void CForwardAfterReverse::Reposition(bool playing)
 {

@@ -27,6 +27,9 @@ public:
     // A member that has shown no picture yet: the group's moment in file
     // time, within the file; nullopt on its own clock or once one was shown.
     virtual std::optional<std::int64_t> MomentBeforeFirstPicture() const = 0;
+    // Readied backward, then turned forward: it stands at its end
+    // (StandAtEnd) with its feed where it was opened, until its first picture.
+    virtual bool StandsAtUnshownEnd() const = 0;
 
 protected:
     ~IForwardAfterReverseHost() = default;
@@ -45,6 +48,9 @@ public:
 
     CForwardAfterReverse(IForwardAfterReverseHost& host, const Parts& parts) : m_host(host), m_parts(parts) {}
 
+    // Forward decodes from elsewhere than the feed stands: after reverse
+    // play, or from the end a file readied backward stood at unshown.
+    bool RepositionDue();
     // Where the decoding goes on; playing: for forward play, not a step.
     void Reposition(bool playing);
     // The picture reverse kept after the shown one, shown before the frames
@@ -57,6 +63,7 @@ private:
 
     IForwardAfterReverseHost& m_host;
     Parts m_parts;
+    bool m_leftUnshownEnd = false;
 };
 
 }  // namespace PLAY_MODULE

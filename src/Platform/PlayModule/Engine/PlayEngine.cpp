@@ -698,7 +698,7 @@ AVFramePtr CPlayEngine::NextFrameFor(bool playing)
     // A faster speed set meanwhile may bring the file's start near.
     m_turns.EndTurnNearStart(m_currentMs);
     m_playBackward.EndTurnGroupOnKeyFrameIfFast();
-    if (m_reverse.NeedsReposition())
+    if (m_afterReverse.RepositionDue())
         m_afterReverse.Reposition(playing);
     else if (!playing && m_reverse.LeaveForwardFromBlock())
         m_feed.RestartAfterShown(ShownPlace());

@@ -238,6 +238,10 @@ private:
     bool TimesInFileOrder() const override { return !m_runs->Active(); }
     std::int64_t KeyFrameSpanMs() const override { return m_spans.SpanMs(); }
     std::optional<std::int64_t> MomentBeforeFirstPicture() const override;
+    bool StandsAtUnshownEnd() const override
+    {
+        return !m_backward && m_presentedMs == INT64_MIN && m_currentMs > m_durationMs;
+    }
 
     CPlayModule* m_owner;
     IPlayModuleListener* m_listener;
