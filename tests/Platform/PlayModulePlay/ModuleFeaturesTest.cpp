@@ -117,6 +117,20 @@ protected:
                module->HoldGroupAtEnd(1) == 1 && readied.Preroll() == 1;
     }
 
+    // As HandOverSetUp backward: the later file played back on the group's
+    // clock until its start (10:00:02) ended it, the clock passedMs beyond.
+    bool EndedBackward(CPlayModule& group, const std::shared_ptr<ManualTimeSource>& wall, CPlayModule& before,
+                       std::int64_t passedMs)
+    {
+        if (!HandOverSetUp(group, wall, before, true))
+            return false;
+        wall->AdvanceMs(2 * kFrameMs);
+        if (!listener.WaitForFrames(1) || GroupTimeMs(group) < kClipStartMs + 3900)
+            return false;
+        wall->AdvanceMs(GroupTimeMs(group) - kClipStartMs - 2000 + passedMs);
+        return listener.WaitForEnd();
+    }
+
     // A group on a hand-driven clock whose one member, readied at its
     // start, holds it at its file's end (10:00:02). The clock reached the
     // end 10 ms before the member did, and stands there.
@@ -1324,14 +1338,8 @@ TEST_F(ModuleFeatures, AFileBeforeReadiedAtItsEndTakesThePlaceOfOneEndedBackward
     CPlayModule group;
     RecordingListener beforeListener;
     CPlayModule beforeModule(&beforeListener);
-    ASSERT_TRUE(HandOverSetUp(group, wall, beforeModule, true));
-    wall->AdvanceMs(2 * kFrameMs);
-    ASSERT_TRUE(listener.WaitForFrames(1));
-    const std::int64_t joinedMs = GroupTimeMs(group);
-    ASSERT_GE(joinedMs, kClipStartMs + 3900);
     // The later file's start comes 100 ms after the group passed it.
-    wall->AdvanceMs(joinedMs - kClipStartMs - 1900);
-    ASSERT_TRUE(listener.WaitForEnd());
+    ASSERT_TRUE(EndedBackward(group, wall, beforeModule, 100));
     EXPECT_EQ(0, group.GroupPlay_DelFromPlayGroup(module.get())) << "the ended file is still a member";
     wall->AdvanceMs(200);
     EXPECT_EQ(kClipStartMs + 1700, GroupTimeMs(group)) << "the group's clock is held";
@@ -1633,11 +1641,7 @@ TEST_F(ModuleFeatures, AFileBeforeTurnedForwardAsItTakesOverShowsTheMomentNotIts
     CPlayModule group;
     RecordingListener beforeListener;
     CPlayModule beforeModule(&beforeListener);
-    ASSERT_TRUE(HandOverSetUp(group, wall, beforeModule, true));
-    wall->AdvanceMs(2 * kFrameMs);
-    ASSERT_TRUE(listener.WaitForFrames(1));
-    wall->AdvanceMs(GroupTimeMs(group) - kClipStartMs - 2000);
-    ASSERT_TRUE(listener.WaitForEnd());
+    ASSERT_TRUE(EndedBackward(group, wall, beforeModule, 0));
     ASSERT_EQ(1, group.GroupPlay_PlayForward());
     wall->AdvanceMs(kFrameMs);
     ASSERT_TRUE(beforeListener.WaitForFrames(1));
