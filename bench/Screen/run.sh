@@ -10,7 +10,8 @@
 # grab. Needs Xvfb, xdotool, ImageMagick's import, ffmpeg, python3.
 # Environment: FPS (grab rate, default 50), PROGRAM (default the release build),
 # FORWARD_S / REVERSE_S (default 20 each), SPEED (1, 2, 4, 8 or 16: set on
-# the speed slider just before Reverse; default 1).
+# the speed slider just before Reverse; default 1), SCREEN (1920x1080, the
+# default, or 1600x1000).
 set -euo pipefail
 day=${1:?usage: run.sh DAY_FOLDER OUT_FOLDER [SCENARIO...]}
 out=${2:?usage: run.sh DAY_FOLDER OUT_FOLDER [SCENARIO...]}
@@ -24,19 +25,29 @@ fps=${FPS:-50}
 forward_s=${FORWARD_S:-20}
 reverse_s=${REVERSE_S:-20}
 speed=${SPEED:-1}
+screen=${SCREEN:-1920x1080}
 code="python3 $here/screencode.py"
 
-# Screen places on a 1600x1000 screen with the main window maximized.
+# Screen places with the main window maximized: the file list and the layout
+# buttons keep their places, the play bar stays centred under the grid.
 LAYOUT_4X4="283 263"
 DAY_NODE="115 131"      # the day's node "2024-03-01" under Cam01 in the file list
-SYNC_PLAY="720 874"
-REVERSE="758 874"
-PLAY_PAUSE="805 874"
-STOP="854 874"
-SPEED_1X_X=1044; SPEED_STEP_X=9; SPEED_Y=875   # the slider's steps: 1/64X .. 64X, 1X in the middle
 PARK="1000 40"          # the pointer rests on the empty tool bar
-GRAB="1300x760"; GRAB_AT="300,90"       # the grid and a margin
-GRID_IN_GRAB="12 8 1293 753"            # the 4x4 grid's bounds in the grab
+case $screen in
+    1920x1080)
+        SYNC_PLAY="880 955"; REVERSE="918 955"; PLAY_PAUSE="965 955"; STOP="1014 955"
+        SPEED_1X_X=1204; SPEED_Y=956
+        SPEED_CROP="400x50+810+931"
+        GRAB="1620x840"; GRAB_AT="300,90"; GRID_IN_GRAB="12 7 1615 835" ;;
+    1600x1000)
+        SYNC_PLAY="720 874"; REVERSE="758 874"; PLAY_PAUSE="805 874"; STOP="854 874"
+        SPEED_1X_X=1044; SPEED_Y=875
+        SPEED_CROP="400x50+650+850"
+        GRAB="1300x760"; GRAB_AT="300,90"; GRID_IN_GRAB="12 8 1293 753" ;;
+    *) echo "SCREEN: 1920x1080 or 1600x1000"; exit 1 ;;
+esac
+SPEED_STEP_X=9          # the slider's steps: 1/64X .. 64X, 1X in the middle
+# GRAB: the grid and a margin; GRID_IN_GRAB: the 4x4 grid's bounds in the grab.
 
 export TZ=UTC
 mkdir -p "$out"
@@ -75,7 +86,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 ${screen}x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 sleep 2
 echo "Xvfb $display pid $xvfb_pid"
@@ -122,12 +133,12 @@ start_app() {
         fi
     done
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    if [ "$WIDTH" != 1600 ]; then
+    if [ "${WIDTH}x${HEIGHT}" != "$screen" ]; then
         click $((X + WIDTH - 46)) $((Y + 15))   # maximize
         sleep 1.5
     fi
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    [ "$WIDTH" = 1600 ] && [ "$HEIGHT" = 1000 ] || { echo "window not maximized: ${WIDTH}x${HEIGHT}"; return 1; }
+    [ "${WIDTH}x${HEIGHT}" = "$screen" ] || { echo "window not maximized: ${WIDTH}x${HEIGHT}"; return 1; }
     click $LAYOUT_4X4
     sleep 1
 }
@@ -158,7 +169,7 @@ play_then_reverse() {
     if [ "$speed" != 1 ]; then
         set_speed "$1"
         sleep 0.5
-        import -window root -crop 400x50+650+850 "$2/5-speed.png"
+        import -window root -crop $SPEED_CROP "$2/5-speed.png"
     fi
     click $REVERSE
     echo "reverse $CLICKED $CLICK_SPAN" >>"$1"
@@ -203,7 +214,7 @@ run_scenario() {
     double_click $DAY_NODE
     sleep 4
     if [ $sync = 1 ]; then click $SYNC_PLAY; sleep 1; fi
-    import -window root -crop 400x50+650+850 "$dir/2-playbar.png"
+    import -window root -crop $SPEED_CROP "$dir/2-playbar.png"
     local tries=0
     until grab_still "$dir/still.gray" &&
         $code locate "$dir/still.gray" ${GRAB%x*} ${GRAB#*x} $GRID_IN_GRAB >"$dir/layout.json"; do
