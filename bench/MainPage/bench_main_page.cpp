@@ -102,6 +102,7 @@
 #include "Platform/PlayModule/IPlayModuleListener.h"
 #include "Platform/PlayModule/PlayModule.h"
 #include "Support/BenchRun.h"
+#include "Widgets/SFSliderCtrl.h"
 #include "VideoWidgets/SFQTVideoWindow.h"
 #include "VideoWidgets/SFQTVideoWindowPlayWnd.h"
 #include "VideoWidgets/SFQTVideoWindowSubWnd.h"
@@ -985,19 +986,39 @@ void PlayNearTheDaysEnd(Page& page, bool sync)
     RunGuiFor(0.3);
 }
 
+// The play bar's speed slider moved to speed.
+void SlideSpeedTo(Page& page, double speed)
+{
+    auto bar = page.page->GetPlayWinManager()->GetPlayBar();
+    for (int position = 0; position < CPlayBarEventImp::kSpeedSteps; ++position)
+        if (CPlayBarEventImp::SpeedFactor(position) == float(speed)) {
+            bar->GetSlider(CPlayBarEventImp::kSpeedSlider)->SetPos(position);
+            bar->SF_OnSliderPos(CPlayBarEventImp::kSpeedSlider, position);
+        }
+}
+
+// The play bar's Reverse button as a click sets it: the direction, then
+// the speed again (its label shows the direction).
+void ClickReverse(Page& page, int check)
+{
+    auto bar = page.page->GetPlayWinManager()->GetPlayBar();
+    bar->GetRadio(CPlayBarEventImp::kReverse)->SetCheck(check);
+    bar->RADIO_OnClicked(check, CPlayBarEventImp::kReverse, {});
+}
+
 // False when Reverse was refused: a press that waits for a shown file's
 // index keeps the button pressed until play turns.
 bool PressReverse(Page& page, std::int64_t& clickWallUs)
 {
     clickWallUs = WallUs();
-    page.ui->SetPlayDirection(0);
+    ClickReverse(page, 1);
     return page.page->GetPlayWinManager()->GetPlayBar()->GetRadio(CPlayBarEventImp::kReverse)->GetCheck() == 1;
 }
 
 // False when Forward was refused.
 bool PressForward(Page& page)
 {
-    page.ui->SetPlayDirection(1);
+    ClickReverse(page, 0);
     return page.ui->GetWindowEntry(page.grid->GetSubWinIDByIndex(0))->directionMark == 1;
 }
 
@@ -1005,7 +1026,7 @@ bool PressForward(Page& page)
 // speed: how far the windows' first pictures lay from where they stood.
 double ForwardFromWhereReverseStood(Page& page, const BENCH::ShownPictures& stood, const BENCH::PlaybackRun& run)
 {
-    page.ui->SetPlayDirection(1);
+    ClickReverse(page, 0);
     RunGuiFor(1.0);
     return BENCH::ForwardFromStoodMs(stood, HandedFrames().Take(), run.fileMs);
 }
@@ -1111,7 +1132,7 @@ void BM_QuickTurns(benchmark::State& state)
                                                                VIDEOCUT_END);
             // Reverse is refused until the files the seek showed have their index.
             RunGui([&] { return AllShownFilesIndexed(dayPage); }, 20000);
-            dayPage.ui->SetPlaySpeed(float(run.speed));
+            SlideSpeedTo(dayPage, run.speed);
             RunGuiFor(0.5);
             const std::array<double, 6> gapsS = QuickTurnGapsS(run.speed);
             bool refused = false;
@@ -1183,7 +1204,7 @@ void BM_GridPlayback(benchmark::State& state)
             const double cpuStart = BENCH::ProcessCpuSeconds();
             run.clickWallUs = WallUs();
             // Set before Reverse: the turn is made at the row's speed.
-            dayPage.ui->SetPlaySpeed(float(run.speed));
+            SlideSpeedTo(dayPage, run.speed);
             if (run.backward && !PressReverse(dayPage, run.clickWallUs)) {
                 state.SkipWithError("Reverse was refused");
                 break;
