@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -98,9 +99,10 @@ protected:
     // Two 2-second files from 10:00:00. The module plays one of them in a
     // group on a hand-driven clock (backward: the later one, from its end),
     // holding the group at its end; readied to play the same way, the other
-    // follows the module's end as a play object starts it.
+    // follows the module's end as a play object starts it (then, on the same
+    // thread, afterHandOver runs).
     bool HandOverSetUp(CPlayModule& group, const std::shared_ptr<ManualTimeSource>& wall, CPlayModule& readied,
-                       bool backward)
+                       bool backward, std::function<void()> afterHandOver = [] {})
     {
         const std::string first = TempPath(backward ? "handback_a.mp4" : "handover_a.mp4");
         const std::string second = TempPath(backward ? "handback_b.mp4" : "handover_b.mp4");
@@ -112,7 +114,10 @@ protected:
             return false;
         if (backward && (module->PlayBackward() != 1 || module->Preroll() != 1 || readied.PlayBackward() != 1))
             return false;
-        listener.onFileEnd = [&readied](CPlayModule* ended) { readied.PlayIfPrerolled(ended); };
+        listener.onFileEnd = [&readied, afterHandOver](CPlayModule* ended) {
+            readied.PlayIfPrerolled(ended);
+            afterHandOver();
+        };
         return module->Play(nullptr) == 1 && group.GroupPlay_AddToPlayGroup(module.get()) == 1 &&
                module->HoldGroupAtEnd(1) == 1 && readied.Preroll() == 1;
     }
@@ -120,15 +125,29 @@ protected:
     // As HandOverSetUp backward: the later file played back on the group's
     // clock until its start (10:00:02) ended it, the clock passedMs beyond.
     bool EndedBackward(CPlayModule& group, const std::shared_ptr<ManualTimeSource>& wall, CPlayModule& before,
-                       std::int64_t passedMs)
+                       std::int64_t passedMs, std::function<void()> afterHandOver = [] {})
     {
-        if (!HandOverSetUp(group, wall, before, true))
+        if (!HandOverSetUp(group, wall, before, true, std::move(afterHandOver)))
             return false;
         wall->AdvanceMs(2 * kFrameMs);
         if (!listener.WaitForFrames(1) || GroupTimeMs(group) < kClipStartMs + 3900)
             return false;
         wall->AdvanceMs(GroupTimeMs(group) - kClipStartMs - 2000 + passedMs);
         return listener.WaitForEnd();
+    }
+
+    // Another window turned back on its own clock, its first picture back
+    // held on the screen: it is still turning (a file readied backward waits
+    // with its decoding meanwhile).
+    bool HeldTurningBack(CPlayModule& turning, RecordingListener& turningListener)
+    {
+        if (turning.Open(Sample("clip.mp4").c_str()) != 1 || turning.Seek(kClipStart + 3, 1) != 1 ||
+            !turningListener.WaitFor([&] { return turningListener.LastFrame().stampMs == 3000; }))
+            return false;
+        turningListener.drawn.Create(0, 0);
+        turningListener.blockFrames = true;
+        return turning.PlayBackward() == 1 && turning.Play(nullptr) == 1 &&
+               turningListener.WaitFor([&] { return turningListener.insideFrame.load(); });
     }
 
     // A group on a hand-driven clock whose one member, readied at its
@@ -1632,8 +1651,9 @@ TEST_F(GroupOfTwoOnAHandDrivenClock, AMemberJoiningElsewhereDoesNotWaitForItsPic
     EXPECT_TRUE(otherListener.WaitFor([&] { return otherListener.LastFrame().stampMs == 1000; }));
 }
 
-// Turned forward the moment it took over backward, before its decoding
-// began, the file before goes on from the group's moment (its end), never
+// Turned forward as it took over backward (at once, on the thread that
+// handed over), before its decoding began (put off while another window
+// turns), the file before goes on from the group's moment (its end), never
 // from its start, where it was opened.
 TEST_F(ModuleFeatures, AFileBeforeTurnedForwardAsItTakesOverShowsTheMomentNotItsStart)
 {
@@ -1641,8 +1661,14 @@ TEST_F(ModuleFeatures, AFileBeforeTurnedForwardAsItTakesOverShowsTheMomentNotIts
     CPlayModule group;
     RecordingListener beforeListener;
     CPlayModule beforeModule(&beforeListener);
-    ASSERT_TRUE(EndedBackward(group, wall, beforeModule, 0));
-    ASSERT_EQ(1, group.GroupPlay_PlayForward());
+    RecordingListener turningListener;
+    CPlayModule turning(&turningListener);
+    ASSERT_TRUE(HeldTurningBack(turning, turningListener));
+    std::atomic<int> turned{-1};
+    ASSERT_TRUE(EndedBackward(group, wall, beforeModule, 0, [&] { turned = group.GroupPlay_PlayForward(); }));
+    ASSERT_EQ(1, turned.load());
+    turningListener.blockFrames = false;
+    turningListener.drawn.Set();
     wall->AdvanceMs(kFrameMs);
     ASSERT_TRUE(beforeListener.WaitForFrames(1));
     EXPECT_EQ(1960, beforeListener.Frames()[0].stampMs) << "the file before showed a picture far from the group's moment";
