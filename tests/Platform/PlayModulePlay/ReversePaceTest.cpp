@@ -751,6 +751,37 @@ TEST(ReversePace, AFileFollowingOneOnKeyFramesAloneDecodesKeyFramesAloneBothWays
         EXPECT_EQ(0, picture.stampMs % 1000) << picture.stampMs;
 }
 
+// Back on key frames alone at 16X, a seek (a window joining its group on a
+// key frame) keeps the pace found: from the sought key frame play goes on
+// with the key frame before, not a whole group of 25 packets.
+TEST(ReversePace, ASeekWhilePlayingBackOnKeyFramesAloneGoesOnWithKeyFrames)
+{
+    const std::string path = SampleWithoutBFrames("reverse_seek_at_pace.mp4", 160, 120, 250, 25);
+    ASSERT_FALSE(path.empty());
+    std::atomic<int> reads{0};
+    HandOverLog log([&reads] { return std::int64_t(reads.load()); });  // reads, not wall time
+    CPlayEngine engine(nullptr, &log);
+    engine.SetKeyFrameIndex(KeyFrameEachSecond());
+    ASSERT_TRUE(engine.Start(TenMillisecondsAPacket(path, reads)));
+    engine.Seek(9960, true);
+    engine.SetBackward(true);
+    engine.SetSpeed(16.0);
+    engine.Play();
+    WaitUntil([&] { return log.Shown().back().stampMs <= 7000; });
+    engine.Seek(9500, false);
+    ASSERT_TRUE(log.WaitForEnd());
+    engine.Shutdown();
+    const std::vector<HandedOver> shown = log.Shown();
+    // The sought picture is the first later than the one before it.
+    std::size_t sought = 1;
+    while (sought < shown.size() && shown[sought].stampMs < shown[sought - 1].stampMs)
+        ++sought;
+    ASSERT_LT(sought + 1, shown.size());
+    EXPECT_EQ(9000, shown[sought].stampMs);
+    EXPECT_EQ(8000, shown[sought + 1].stampMs);
+    EXPECT_LE(shown[sought + 1].wallUs - shown[sought].wallUs, 2) << "packets read for the picture after the seek";
+}
+
 // Many windows playing back share the budget: the pictures are kept smaller
 // than decoded, and the frame a window stands on is whole again for a
 // snapshot and once paused.

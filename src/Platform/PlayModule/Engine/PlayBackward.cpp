@@ -52,8 +52,13 @@ bool CPlayBackward::PutsOff()
     // back is the key frame before: whole groups wait until their pace is
     // known. A file readied where whole groups fell behind stands on its
     // last key frame alone.
+    // A request served (a window joining its group) keeps the pace found:
+    // where whole groups fell behind, the group before is not decoded whole.
+    const bool requestServed = std::exchange(m_requestServed, false);
     if (reverse.BlocksDecoded() == 0)
         reverse.SetKeysOnly(m_host.ClockStands() ? m_host.GroupsOutpaced() : m_host.TurnsBackOnKeyFrame());
+    else if (requestServed)
+        reverse.SetKeysOnly(m_host.GroupsOutpaced());
     m_parts.turns.NoteTurn(m_host.CurrentTimeMs());
     m_parts.turns.NoteTakeOver(m_host.CurrentTimeMs());
     return false;

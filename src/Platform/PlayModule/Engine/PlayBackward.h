@@ -56,6 +56,7 @@ public:
     {
         m_keepsEveryAtSpeed = false;
         m_caughtUp = false;
+        m_requestServed = true;
     }
     // On each frame read: a turn made fast meanwhile ends its first group
     // on the key frame.
@@ -76,6 +77,7 @@ private:
     Parts m_parts;
     bool m_caughtUp = false;  // the next picture is the group's moment
     bool m_keepsEveryAtSpeed = false;
+    bool m_requestServed = false;  // since the last play, a request (a seek, a join) was served
 };
 
 }  // namespace PLAY_MODULE
