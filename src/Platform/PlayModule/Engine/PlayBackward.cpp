@@ -41,7 +41,9 @@ bool CPlayBackward::PutsOff()
     m_parts.turns.NoteStandingBackward();
     m_parts.feed.StopReplay();
     reverse.SetMayReduce(true);
-    m_keepsEveryAtSpeed = true;
+    // A request served (a window joining its group) keeps the pace found:
+    // where whole groups fell behind, the group before is not decoded whole.
+    const bool requestServed = !std::exchange(m_keepsEveryAtSpeed, true);
     reverse.SetPlayingBack(!m_host.ClockStands());
     if (m_parts.turns.PutsOffPreroll())
         return true;
@@ -52,9 +54,6 @@ bool CPlayBackward::PutsOff()
     // back is the key frame before: whole groups wait until their pace is
     // known. A file readied where whole groups fell behind stands on its
     // last key frame alone.
-    // A request served (a window joining its group) keeps the pace found:
-    // where whole groups fell behind, the group before is not decoded whole.
-    const bool requestServed = std::exchange(m_requestServed, false);
     if (reverse.BlocksDecoded() == 0)
         reverse.SetKeysOnly(m_host.ClockStands() ? m_host.GroupsOutpaced() : m_host.TurnsBackOnKeyFrame());
     else if (requestServed)

@@ -56,7 +56,6 @@ public:
     {
         m_keepsEveryAtSpeed = false;
         m_caughtUp = false;
-        m_requestServed = true;
     }
     // On each frame read: a turn made fast meanwhile ends its first group
     // on the key frame.
@@ -76,8 +75,7 @@ private:
     IPlayBackwardHost& m_host;
     Parts m_parts;
     bool m_caughtUp = false;  // the next picture is the group's moment
-    bool m_keepsEveryAtSpeed = false;
-    bool m_requestServed = false;  // since the last play, a request (a seek, a join) was served
+    bool m_keepsEveryAtSpeed = false;  // false from a request served to the next play back
 };
 
 }  // namespace PLAY_MODULE
