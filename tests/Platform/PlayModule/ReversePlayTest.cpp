@@ -67,6 +67,7 @@ public:
             Show(*picture);
         return interruptAfter >= 0 && decoded >= interruptAfter;
     }
+    bool TurnedForwardWhilePlaying() const override { return false; }
 
     void Show(const PlanarPicture& picture)
     {

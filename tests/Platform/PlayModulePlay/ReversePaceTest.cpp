@@ -980,6 +980,42 @@ TEST(ReversePace, AMemberDecodingSlowerThanPlayStandsOnlyUntilTheClockMeetsItsDe
     EXPECT_LE(longestMs, 800);
 }
 
+// Turned forward while it decodes its first group back (seconds for a 1080p
+// group on a busy machine), a player goes on forward from the picture it
+// stood on at once: the rest of that group is not decoded first.
+TEST(ReversePace, TurnedForwardWhileDecodingItsFirstGroupBackGoesOnAtOnce)
+{
+    const std::string path = SampleWithoutBFrames("reverse_turned_forward.mp4", 160, 120, 75, 25);
+    ASSERT_FALSE(path.empty());
+    const std::int64_t turnMs = kTurnMs + 20 * kFrameMs;
+    std::atomic<int> reads{0};
+    HandOverLog log([&] { return std::int64_t(reads); });
+    CPlayEngine engine(nullptr, &log);
+    std::atomic<bool> turned{false};
+    TurnBackOnceShown(log, engine, turnMs, turned);
+    const auto read = [&] {
+        ++reads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(turned ? 20 : 1));
+    };
+    ASSERT_TRUE(engine.Start(std::make_unique<CostlySource>(OpenMediaSource(path), read)));
+    engine.Seek(turnMs - 2 * kFrameMs, true);
+    engine.Play();
+    WaitUntil([&] { return turned.load(); });
+    const int atTurn = reads;
+    WaitUntil([&] { return reads >= atTurn + 3; });
+    const int atForward = reads;
+    engine.SetBackward(false);
+    WaitUntil([&] { return log.Shown().back().stampMs > turnMs; });
+    engine.Shutdown();
+    const std::vector<HandedOver> shown = log.Shown();
+    const auto next = std::find_if(shown.begin(), shown.end(), [&](const HandedOver& p) { return p.stampMs > turnMs; });
+    ASSERT_TRUE(next != shown.end());
+    EXPECT_EQ(turnMs + kFrameMs, next->stampMs);
+    // Forward again decodes the group from its key frame up to the picture
+    // after the turn (21 packets); the group back would have taken 17 more.
+    EXPECT_LE(next->wallUs - atForward, 30);
+}
+
 // On its own clock (one that runs with the work), turned five pictures after
 // a key frame, a player stands at the turn until the group before will be
 // decoded in time: after the first picture back none waits for it.

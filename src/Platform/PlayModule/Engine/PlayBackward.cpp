@@ -82,6 +82,11 @@ bool CPlayBackward::DecodePictureBack(const PlanarPicture*& picture)
     const std::uint64_t blocks = reverse.BlocksDecoded();
     m_host.HoldClockForTurn(reverse.DecodesForPreviousPicture());
     picture = reverse.PreviousPicture();
+    // Turned forward meanwhile: forward play goes on from the shown picture.
+    if (!picture && reverse.CutByTurn()) {
+        m_host.ReleaseTurnHold();
+        return false;
+    }
     if (reverse.BlocksDecoded() != blocks && !reverse.KeysOnly())
         m_parts.ahead.TimeBlockDecoding(startUs, true);
     if (m_parts.ahead.KeepsTurnHold(picture, m_caughtUp))

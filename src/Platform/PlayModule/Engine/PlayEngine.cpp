@@ -921,6 +921,12 @@ bool CPlayEngine::ShownAtSpeed(const AVFrame& frame, int keepEvery) const
                                       keepEvery);
 }
 
+bool CPlayEngine::TurnedForwardWhilePlaying() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_paused && !m_backward;
+}
+
 bool CPlayEngine::AheadInterrupted()
 {
     if (m_ahead.Decoding())

@@ -200,6 +200,7 @@ private:
     bool Quitting() const override;
     FramePlace ShownPlace() const override;
     bool AheadInterrupted() override;
+    bool TurnedForwardWhilePlaying() const override;
     int KeepsEvery() const override;
     bool ShownAtSpeed(const AVFrame& frame, int keepEvery) const override;
     void PresentFrame(const AVFrame& frame) override;

@@ -212,6 +212,7 @@ bool CReversePlay::DecodesForPreviousPicture() const
 const PlanarPicture* CReversePlay::PreviousPicture()
 {
     m_forwardFromBlock = false;
+    m_cutByTurn = false;
     const PlanarPicture* picture = PictureBefore(m_host.ShownPlace());
     m_needReposition = true;
     if (picture)
@@ -437,6 +438,11 @@ bool CReversePlay::DecodeBlockBefore(const FramePlace& end, std::size_t limitByt
             if (m_readingAhead && m_host.AheadInterrupted()) {
                 m_aheadInterrupted = !m_cutAtClock;
                 return m_cutAtClock;
+            }
+            if (!m_readingAhead && m_host.TurnedForwardWhilePlaying()) {
+                Recycle(m_block);
+                m_cutByTurn = true;
+                return false;
             }
             AVFramePtr frame = m_host.NextFrame();
             if (!frame || !PlaceOf(*frame).Before(end) || m_host.Quitting())

@@ -32,6 +32,9 @@ public:
     // that the shown block answers; true when a request, a resume or the end
     // cuts the decoding short.
     virtual bool AheadInterrupted() = 0;
+    // Playing, the play turned forward: the block decoded for the picture
+    // back (at a turn, or in a file taking over) is not wanted any more.
+    virtual bool TurnedForwardWhilePlaying() const = 0;
     // Of the frames before a block's end, every so many are kept (1: all):
     // playing back faster than normal speed, the speed at this moment, so
     // that a speed set while a group decodes applies to its frames to come.
@@ -122,6 +125,8 @@ public:
 
     // True while a block is decoded (its packets are not passed on).
     bool ReadingBlock() const { return m_readingBlock; }
+    // The last previous picture asked for was not decoded: play turned forward.
+    bool CutByTurn() const { return m_cutByTurn; }
     // Blocks decoded since reverse play or stepping back began (to time a
     // decoding by), and the footage the last decoding got through, whole or
     // given up.
@@ -214,6 +219,7 @@ private:
     bool m_cutAtClock = false;
     bool m_needReposition = false;
     bool m_readingBlock = false;
+    bool m_cutByTurn = false;
     bool m_keysOnly = false;
     std::uint64_t m_blocksDecoded = 0;
 };
